@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavrolin {
+
+class CatalogueTree;
+
+// One node of the catalogue: a text and ordered children. Everything else follows from its place.
+class CatalogueNode {
+public:
+    CatalogueNode(const CatalogueNode&) = delete;
+    CatalogueNode& operator=(const CatalogueNode&) = delete;
+
+    // UTF-8 text; the file keeps it in Windows-1252.
+    const std::string& text() const { return m_text; }
+    CatalogueNode* parent() const { return m_parent; }
+    // Position among the siblings, from 0; kept up to date so that it costs nothing to read.
+    int index() const { return m_index; }
+    int level() const;
+    int childCount() const { return static_cast<int>(m_children.size()); }
+    CatalogueNode* child(int row) const { return m_children.at(static_cast<size_t>(row)).get(); }
+    CatalogueNode* firstChild() const { return m_children.empty() ? nullptr : child(0); }
+    bool hasChildren() const { return !m_children.empty(); }
+    // Position in depth-first pre-order over the whole tree.
+    int absoluteIndex() const;
+    CatalogueTree* tree() const { return m_tree; }
+
+private:
+    friend class CatalogueTree;
+    CatalogueNode(CatalogueTree* tree, CatalogueNode* parent, std::string text)
+        : m_tree(tree), m_parent(parent), m_text(std::move(text)) {}
+
+    CatalogueTree* m_tree;
+    CatalogueNode* m_parent;
+    int m_index = 0;
+    std::string m_text;
+    std::vector<std::unique_ptr<CatalogueNode>> m_children;
+};
+
+} // namespace tavrolin

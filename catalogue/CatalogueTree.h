@@ -1,0 +1,56 @@
+#pragma once
+
+#include "catalogue/CatalogueNode.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavrolin {
+
+class CatalogueObserver;
+
+// The catalogue: an ordered forest of nodes. The only copy in memory; views observe it.
+// Nodes are only appended, deleted or renamed, never moved, inserted before others or sorted.
+class CatalogueTree {
+public:
+    CatalogueTree() = default;
+    CatalogueTree(const CatalogueTree&) = delete;
+    CatalogueTree& operator=(const CatalogueTree&) = delete;
+    ~CatalogueTree();
+
+    int topLevelCount() const { return static_cast<int>(m_topLevel.size()); }
+    CatalogueNode* topLevelNode(int row) const;
+    // Number of all nodes at all levels.
+    int nodeCount() const { return m_nodeCount; }
+    // Node at a place in tree order; throws Error("Ungültiger Index") outside the tree.
+    CatalogueNode* nodeByAbsoluteIndex(int absoluteIndex) const;
+    // The later siblings of a node, or the top-level list, in order.
+    const std::vector<std::unique_ptr<CatalogueNode>>& siblingsOf(const CatalogueNode* node) const;
+
+    // Appends after the last sibling of node; with no node, as the last top-level node.
+    CatalogueNode* addLastSibling(CatalogueNode* node, const std::string& text);
+    // Appends as the last child of node; with no node, as the last top-level node.
+    CatalogueNode* addLastChild(CatalogueNode* node, const std::string& text);
+    // Removes the node with its whole subtree; later siblings' indexes drop by one.
+    void remove(CatalogueNode* node);
+    void setText(CatalogueNode* node, const std::string& text);
+    void clear();
+
+    // Calls visit for every node in depth-first pre-order until it returns false.
+    void forEachInTreeOrder(const std::function<bool(CatalogueNode*)>& visit) const;
+
+    void addObserver(CatalogueObserver* observer);
+    void removeObserver(CatalogueObserver* observer);
+
+private:
+    std::vector<std::unique_ptr<CatalogueNode>>& childList(CatalogueNode* parent);
+    CatalogueNode* append(CatalogueNode* parent, const std::string& text);
+
+    std::vector<std::unique_ptr<CatalogueNode>> m_topLevel;
+    std::vector<CatalogueObserver*> m_observers;
+    int m_nodeCount = 0;
+};
+
+} // namespace tavrolin

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrolin {
+
+// Registry value types, with the codes the registry uses.
+enum class ValueType : std::uint32_t {
+    None = 0,
+    String = 1,         // REG_SZ
+    ExpandString = 2,   // REG_EXPAND_SZ
+    Binary = 3,         // REG_BINARY
+    Dword = 4,          // REG_DWORD
+    MultiString = 7,    // REG_MULTI_SZ
+};
+
+struct RegistryValue {
+    std::string name; // UTF-8; empty for the unnamed value
+    ValueType type = ValueType::None;
+    std::vector<std::uint8_t> data; // raw bytes; strings with their terminating zero
+};
+
+// A hive below HKEY_LOCAL_MACHINE with the registry's rules (backslash paths, names compared
+// without case, 255 characters per name). Names and paths are UTF-8.
+class RegistryBackend {
+public:
+    // An open key; 0 is never a valid handle. rootKey() is HKEY_LOCAL_MACHINE itself.
+    using KeyHandle = std::uintptr_t;
+
+    virtual ~RegistryBackend() = default;
+    virtual KeyHandle rootKey() const = 0;
+    // Opens an existing key below parent; an empty sub-path opens parent again.
+    virtual std::optional<KeyHandle> openKey(KeyHandle parent, std::string_view subPath) = 0;
+    // Opens the key, creating it and every missing key along the path.
+    virtual std::optional<KeyHandle> createKey(KeyHandle parent, std::string_view subPath) = 0;
+    virtual void closeKey(KeyHandle key) = 0;
+    // nullopt when the value does not exist or cannot be read.
+    virtual std::optional<RegistryValue> queryValue(KeyHandle key, std::string_view name) = 0;
+    virtual bool setValue(KeyHandle key, const RegistryValue& value) = 0;
+    virtual bool deleteValue(KeyHandle key, std::string_view name) = 0;
+    // Deletes the key named by subPath below parent; refused while it has subkeys.
+    virtual bool deleteKey(KeyHandle parent, std::string_view subPath) = 0;
+    // Subkey names sorted without regard to case.
+    virtual std::vector<std::string> subkeyNames(KeyHandle key) = 0;
+    // Values in the order in which they were created.
+    virtual std::vector<RegistryValue> values(KeyHandle key) = 0;
+};
+
+// The store of this platform: the real registry on Windows, else the SQLite file
+// $XDG_CONFIG_HOME/tavrolin/registry.sqlite3 (~/.config when unset), resolved at each call.
+std::unique_ptr<RegistryBackend> openDefaultRegistry();
+
+} // namespace tavrolin

@@ -1,0 +1,112 @@
+#include "catalogue/CatalogueTree.h"
+#include "catalogue/Errors.h"
+#include "catalogue/NodeKey.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using tavrolin::CatalogueNode;
+using tavrolin::CatalogueTree;
+
+namespace {
+
+// A with children B (child D) and C, then E: the order of the lines in the file.
+struct SampleTree {
+    CatalogueTree tree;
+    CatalogueNode* a = tree.addLastChild(nullptr, "A");
+    CatalogueNode* b = tree.addLastChild(a, "B");
+    CatalogueNode* d = tree.addLastChild(b, "D");
+    CatalogueNode* c = tree.addLastChild(a, "C");
+    CatalogueNode* e = tree.addLastSibling(a, "E");
+};
+
+} // namespace
+
+TEST(CatalogueTree, placesFollowFromTheTree)
+{
+    SampleTree sample;
+    struct Expected {
+        CatalogueNode* node;
+        int level, index, absoluteIndex, childCount;
+        CatalogueNode* parent;
+    };
+    for (const auto& expected : {Expected{sample.a, 0, 0, 0, 2, nullptr},
+                                 Expected{sample.b, 1, 0, 1, 1, sample.a},
+                                 Expected{sample.d, 2, 0, 2, 0, sample.b},
+                                 Expected{sample.c, 1, 1, 3, 0, sample.a},
+                                 Expected{sample.e, 0, 1, 4, 0, nullptr}}) {
+        SCOPED_TRACE(expected.node->text());
+        EXPECT_EQ(expected.node->level(), expected.level);
+        EXPECT_EQ(expected.node->index(), expected.index);
+        EXPECT_EQ(expected.node->absoluteIndex(), expected.absoluteIndex);
+        EXPECT_EQ(expected.node->childCount(), expected.childCount);
+        EXPECT_EQ(expected.node->parent(), expected.parent);
+        EXPECT_EQ(sample.tree.nodeByAbsoluteIndex(expected.absoluteIndex), expected.node);
+    }
+    EXPECT_EQ(sample.tree.nodeCount(), 5);
+    EXPECT_EQ(sample.a->firstChild(), sample.b);
+    EXPECT_EQ(sample.c->firstChild(), nullptr);
+}
+
+TEST(CatalogueTree, addWithoutNodeAppendsAtTopLevel)
+{
+    SampleTree sample;
+    CatalogueNode* viaSibling = sample.tree.addLastSibling(nullptr, "X");
+    CatalogueNode* viaChild = sample.tree.addLastChild(nullptr, "Y");
+    EXPECT_EQ(viaSibling->level(), 0);
+    EXPECT_EQ(viaSibling->index(), 2);
+    EXPECT_EQ(viaChild->index(), 3);
+    // A sibling of a level-1 node lands under the same parent.
+    CatalogueNode* sibling = sample.tree.addLastSibling(sample.b, "F");
+    EXPECT_EQ(sibling->parent(), sample.a);
+    EXPECT_EQ(sibling->index(), 2);
+}
+
+TEST(CatalogueTree, removeRenumbersLaterSiblingsAndDropsTheSubtree)
+{
+    SampleTree sample;
+    CatalogueNode* f = sample.tree.addLastChild(sample.a, "F");
+    sample.tree.remove(sample.b);
+    EXPECT_EQ(sample.tree.nodeCount(), 4);
+    EXPECT_EQ(sample.c->index(), 0);
+    EXPECT_EQ(f->index(), 1);
+    EXPECT_EQ(sample.c->absoluteIndex(), 1);
+    EXPECT_EQ(sample.e->absoluteIndex(), 3);
+}
+
+TEST(CatalogueTree, nodeByAbsoluteIndexOutsideTheTreeFails)
+{
+    SampleTree sample;
+    for (int bad : {-1, 5, 1000}) {
+        try {
+            sample.tree.nodeByAbsoluteIndex(bad);
+            ADD_FAILURE() << bad;
+        } catch (const tavrolin::Error& error) {
+            EXPECT_STREQ(error.what(), "Ungültiger Index");
+        }
+    }
+}
+
+TEST(CatalogueTree, indexOfManySiblingsIsCheap)
+{
+    CatalogueTree tree;
+    CatalogueNode* group = tree.addLastChild(nullptr, "Gruppe");
+    for (int i = 0; i < 10000; ++i)
+        tree.addLastChild(group, "Kampagne");
+    const auto start = std::chrono::steady_clock::now();
+    long long sum = 0;
+    for (int row = 0; row < group->childCount(); ++row)
+        sum += group->child(row)->index();
+    EXPECT_EQ(sum, 10000LL * 9999 / 2);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+}
+
+TEST(NodeKey, joinsTextLevelAndIndexWithoutSeparator)
+{
+    EXPECT_EQ(tavrolin::nodeKey("Beta", 2, 0), "Beta20");
+    EXPECT_EQ(tavrolin::nodeKey("Alpha", 1, 12), "Alpha112");
+    EXPECT_EQ(tavrolin::nodeKey("Alpha", 11, 2), "Alpha112");
+    SampleTree sample;
+    EXPECT_EQ(tavrolin::nodeKeyPath(*sample.c), "SOFTWARE\\Varnek\\Campaign\\Verzeichnis\\C11");
+}

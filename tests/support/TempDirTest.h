@@ -1,0 +1,49 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+namespace tavrolin::testing {
+
+// Gives each test its own temporary folder, with the settings store pointed into it.
+class TempDirTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::random_device random;
+        m_dir = std::filesystem::temp_directory_path() /
+                ("tavrolin-test-" + std::to_string(random()) + std::to_string(random()));
+        std::filesystem::create_directories(m_dir / "config");
+        setEnvironment("XDG_CONFIG_HOME", (m_dir / "config").string());
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+
+    const std::filesystem::path& dir() const { return m_dir; }
+    // A path below the test's folder, as UTF-8 text.
+    std::string path(const std::string& relative) const { return (m_dir / relative).string(); }
+
+    static void setEnvironment(const char* name, const std::string& value)
+    {
+#ifdef _WIN32
+        _putenv_s(name, value.c_str());
+#else
+        setenv(name, value.c_str(), 1);
+#endif
+    }
+
+private:
+    std::filesystem::path m_dir;
+};
+
+} // namespace tavrolin::testing
