@@ -11,7 +11,8 @@ namespace tavrolin::install {
 // Every path is resolved one component at a time: a component missing in the given case uses an
 // existing entry of the same name in another case (DATA/MAPS for Data/Maps), so that game
 // folders copied from Windows media are found and overwritten in place. What does not exist
-// keeps the given case.
+// keeps the given case. An entry in the given case always wins; of several in other cases, the
+// first in byte order. On Windows the path is returned unchanged.
 std::string resolvePath(std::string_view path);
 
 // Joins a folder text and a relative path written with backslashes ("\Data\Maps"), turning the

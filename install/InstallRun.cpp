@@ -1,0 +1,270 @@
+#include "install/InstallRun.h"
+
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueTree.h"
+#include "catalogue/Errors.h"
+#include "catalogue/NodeKey.h"
+#include "catalogue/SettingsAccessor.h"
+#include "install/BlockCopy.h"
+#include "install/FileSystem.h"
+
+#include <memory>
+
+namespace tavrolin::install {
+
+namespace {
+
+#ifdef _WIN32
+constexpr char Separator = '\\';
+#else
+constexpr char Separator = '/';
+#endif
+
+constexpr const char* BackupsGroupText = "Backups";
+constexpr const char* BackupNodePrefix = "Backup";
+
+// One install run with its state: whether it is done, the backup node it added, and whether it
+// has begun to replace the game's files.
+class InstallRun {
+public:
+    InstallRun(const InstallRequest& request, InstallDialogPort& dialog, CatalogueTree& tree,
+               const std::string& catalogueDirectory, RegistryBackend* store)
+        : m_request(request), m_dialog(dialog), m_tree(tree),
+          m_catalogueDirectory(catalogueDirectory), m_store(store)
+    {
+    }
+
+    void run();
+
+private:
+    void backUpGame();
+    void confirmWithoutBackup();
+    void checkSourcesReadable(bool withGameFiles) const;
+    void addBackupNode();
+    void recordBackupFolder();
+    void createBackupFolderLevels();
+    void refuseFolderHoldingCampaign();
+    void createSubFolders();
+    void copyGameFiles();
+    void installCampaign();
+    void installFile(const std::string& source, const std::string& target);
+    void removeBackupNode();
+    void rollBackUnlessDone();
+    void saveCatalogue();
+    std::unique_ptr<SettingsAccessor> makeAccessor() const;
+    std::string backupFolder() const { return m_dialog.backupFolderText(); }
+
+    const InstallRequest& m_request;
+    InstallDialogPort& m_dialog;
+    CatalogueTree& m_tree;
+    const std::string& m_catalogueDirectory;
+    RegistryBackend* m_store;
+
+    bool m_done = false;
+    CatalogueNode* m_backupNode = nullptr;
+    bool m_gameChanged = false;
+    BlockCopy m_copy;
+};
+
+void InstallRun::run()
+{
+    try {
+        if (m_dialog.backupWanted())
+            backUpGame();
+        else
+            confirmWithoutBackup();
+        installCampaign();
+        m_dialog.showInformation(install_messages::Success);
+        m_done = true;
+        m_dialog.closeDialog();
+    } catch (const IoFailure&) {
+        if (!m_dialog.backupWanted())
+            m_done = true;
+        rollBackUnlessDone();
+        throw Error(install_messages::Failure);
+    } catch (...) {
+        rollBackUnlessDone();
+        throw;
+    }
+}
+
+void InstallRun::backUpGame()
+{
+    if (backupFolder().empty()) {
+        m_dialog.showError(install_messages::NoBackupFolder);
+        m_done = true;
+        throw SilentAbort();
+    }
+    if (const std::string folder = backupFolder(); folder.back() != Separator)
+        m_dialog.setBackupFolderText(folder + Separator);
+
+    checkSourcesReadable(true);
+    addBackupNode();
+    recordBackupFolder();
+    createBackupFolderLevels();
+    refuseFolderHoldingCampaign();
+    createSubFolders();
+    copyGameFiles();
+}
+
+void InstallRun::confirmWithoutBackup()
+{
+    if (!m_dialog.confirmWithoutBackup(install_messages::NoBackupWarning)) {
+        m_done = true;
+        throw SilentAbort();
+    }
+    checkSourcesReadable(false);
+}
+
+// A missing member would otherwise show only part-way, after the game's files were partly
+// replaced by the campaign's, so every source is tried before anything changes.
+void InstallRun::checkSourcesReadable(bool withGameFiles) const
+{
+    if (withGameFiles) {
+        for (const MissionFile& member : MissionFileSet::all()) {
+            if (!BlockCopy::sourceReadable(member.inGameDirectory(m_request.gameDirectory)))
+                throw Error(install_messages::Failure);
+        }
+    }
+    for (const MissionFile& member : MissionFileSet::forMissions(m_request.missions)) {
+        if (!BlockCopy::sourceReadable(member.inCampaignDirectory(m_request.campaignDirectory)))
+            throw Error(install_messages::Failure);
+    }
+}
+
+// The group is the first node named exactly "Backups" in tree order; without one, a top-level
+// group is made. The new node is named after the group's number of children.
+void InstallRun::addBackupNode()
+{
+    CatalogueNode* group = nullptr;
+    m_tree.forEachInTreeOrder([&](CatalogueNode* node) {
+        if (node->text() == BackupsGroupText) {
+            group = node;
+            return false;
+        }
+        return true;
+    });
+    if (!group)
+        group = m_tree.addLastChild(nullptr, BackupsGroupText);
+    m_dialog.selectNode(group);
+    m_backupNode =
+        m_tree.addLastChild(group, BackupNodePrefix + std::to_string(group->childCount()));
+    m_dialog.selectNode(m_backupNode);
+    saveCatalogue();
+}
+
+void InstallRun::recordBackupFolder()
+{
+    const std::string folder = backupFolder();
+    auto settings = makeAccessor();
+    settings->openKey(nodeKeyPath(*m_backupNode), true);
+    settings->writeString(settings::NodePathValue, folder.substr(0, folder.size() - 1));
+}
+
+// Each level of the folder is tried in turn, at every separator from the second on; the first
+// separator (after a drive or at the root) never ends a level. Failures show in the next steps.
+void InstallRun::createBackupFolderLevels()
+{
+    const std::string folder = backupFolder();
+    if (folderExists(folder))
+        return;
+    int separators = 0;
+    for (size_t position = 0; position < folder.size(); ++position) {
+        if (folder[position] == Separator && ++separators >= 2)
+            tryCreateFolder(std::string_view(folder).substr(0, position));
+    }
+}
+
+void InstallRun::refuseFolderHoldingCampaign()
+{
+    if (!folderExists(joinPath(backupFolder(), "\\Maps")))
+        return;
+    m_dialog.showWarning(install_messages::FolderHoldsCampaign);
+    removeBackupNode();
+    m_done = true;
+    throw SilentAbort();
+}
+
+// Leaves the backup folder as the working folder.
+void InstallRun::createSubFolders()
+{
+    setWorkingFolder(backupFolder());
+    createFolder("Maps");
+    for (const char* name : {"Missions", "Txt"}) {
+        if (!folderExists(joinPath(backupFolder(), std::string("\\") + name))) {
+            setWorkingFolder(backupFolder());
+            createFolder(name);
+        }
+    }
+}
+
+void InstallRun::copyGameFiles()
+{
+    for (const MissionFile& member : MissionFileSet::all())
+        m_copy.copy(member.inGameDirectory(m_request.gameDirectory),
+                    member.inCampaignDirectory(backupFolder()));
+}
+
+void InstallRun::installCampaign()
+{
+    for (const MissionFile& member : MissionFileSet::forMissions(m_request.missions))
+        installFile(member.inCampaignDirectory(m_request.campaignDirectory),
+                    member.inGameDirectory(m_request.gameDirectory));
+}
+
+void InstallRun::installFile(const std::string& source, const std::string& target)
+{
+    try {
+        m_copy.copy(source, target);
+    } catch (...) {
+        if (m_copy.targetTouched())
+            m_gameChanged = true;
+        throw;
+    }
+    m_gameChanged = true;
+}
+
+// Deletes the backup node's key with its "Path", then the node, and saves the catalogue. The
+// group stays selected.
+void InstallRun::removeBackupNode()
+{
+    CatalogueNode* node = m_backupNode;
+    m_backupNode = nullptr;
+    {
+        auto settings = makeAccessor();
+        if (settings->openKey(settings::NodeKeysRoot, false))
+            settings->deleteKey(nodeKey(*node));
+    }
+    CatalogueNode* group = node->parent();
+    m_tree.remove(node);
+    m_dialog.selectNode(group);
+    saveCatalogue();
+}
+
+// Once a game file has been replaced, the backup node is the user's way back and stays.
+void InstallRun::rollBackUnlessDone()
+{
+    if (!m_done && m_backupNode && !m_gameChanged)
+        removeBackupNode();
+}
+
+void InstallRun::saveCatalogue()
+{
+    catalogue_file::save(m_tree, catalogue_file::pathIn(m_catalogueDirectory));
+}
+
+std::unique_ptr<SettingsAccessor> InstallRun::makeAccessor() const
+{
+    return m_store ? std::make_unique<SettingsAccessor>(*m_store)
+                   : std::make_unique<SettingsAccessor>();
+}
+
+} // namespace
+
+void runInstall(const InstallRequest& request, InstallDialogPort& dialog, CatalogueTree& tree,
+                const std::string& catalogueDirectory, RegistryBackend* store)
+{
+    InstallRun(request, dialog, tree, catalogueDirectory, store).run();
+}
+
+} // namespace tavrolin::install

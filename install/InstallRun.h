@@ -1,0 +1,59 @@
+#pragma once
+
+#include "install/InstallDialogPort.h"
+#include "install/MissionFileSet.h"
+
+#include <string>
+
+namespace tavrolin {
+class CatalogueTree;
+class RegistryBackend;
+} // namespace tavrolin
+
+namespace tavrolin::install {
+
+// The texts of the messages an install run shows or raises.
+namespace install_messages {
+inline constexpr const char* NoBackupFolder =
+    "Sie haben kein Verzeichnis ausgewählt. Installation wird abgebrochen!";
+inline constexpr const char* FolderHoldsCampaign =
+    "In diesem Verzeichnis ist bereits eine Kampagne installiert! Bitte wählen Sie ein anderes "
+    "Verzeichnis!";
+inline constexpr const char* NoBackupWarning =
+    "Sie haben kein Backup angelegt! Bei der Installation werden alle alten Daten überschrieben!";
+inline constexpr const char* Success = "Die Kampagne wurde erfolgreich installiert!";
+inline constexpr const char* Failure =
+    "Bei der Installation ist ein Fehler aufgetreten.\r\n\r\nBitte überprüfen Sie Ihr "
+    "angegebenes Verzeichnis auf Vollständigkeit und ändern Sie die Pfadangabe, wenn nötig!";
+} // namespace install_messages
+
+// What the main window hands to an install run.
+struct InstallRequest {
+    std::string gameDirectory;     // as the install dialog settled it, used unchanged
+    std::string campaignDirectory; // the text of the campaign folder field
+    MissionSelection missions{};   // the marks of the mission list
+};
+
+// Installs the campaign of the request into the game directory: the files of the marked missions
+// and always the shared text. With "&Backup anlegen" ticked it first copies the game's whole
+// mission file set into the backup folder of the dialog and records that folder as a new node
+// "Backup<n>" under the catalogue's "Backups" group (made at the top level when missing), with
+// its "Path" in the settings store and the catalogue saved.
+//
+// Before it changes anything it makes sure that every file it will read can be opened. A run
+// that fails before the first game file is replaced removes its backup node and key again;
+// after that, the node stays, since it names the only complete copy of the game's old files.
+//
+// The backup folder field gets the platform's separator appended when it lacks one. On success
+// the run shows its information, closes the dialog and returns; the working folder is then the
+// backup folder. Otherwise it throws:
+//  - SilentAbort after a message it showed itself (no folder given, a folder that already holds
+//    a campaign, Abort on the warning without backup);
+//  - Error with install_messages::Failure for any failure of the file system, never the
+//    system's own text;
+//  - any other failure (catalogue file, settings store) unchanged.
+// store is the settings store to use; nullptr means the platform's store.
+void runInstall(const InstallRequest& request, InstallDialogPort& dialog, CatalogueTree& tree,
+                const std::string& catalogueDirectory, RegistryBackend* store = nullptr);
+
+} // namespace tavrolin::install

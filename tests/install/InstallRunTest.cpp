@@ -1,0 +1,605 @@
+#include "install/InstallRun.h"
+
+#include "InstallTestSupport.h"
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueTree.h"
+#include "catalogue/Errors.h"
+#include "catalogue/NodeKey.h"
+#include "catalogue/SettingsAccessor.h"
+#include "install/FileSystem.h"
+#include "support/TempDirTest.h"
+
+#include <algorithm>
+#include <cctype>
+#include <gtest/gtest.h>
+#include <optional>
+#include <vector>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace tavrolin::install {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readBytes;
+using testing::Separator;
+using testing::writeBytes;
+
+const std::string FailureText =
+    "Bei der Installation ist ein Fehler aufgetreten.\r\n\r\nBitte überprüfen Sie Ihr angegebenes "
+    "Verzeichnis auf Vollständigkeit und ändern Sie die Pfadangabe, wenn nötig!";
+const std::string SuccessText = "Information: Die Kampagne wurde erfolgreich installiert!";
+const std::string NoBackupText = "Warnung OK/Abbrechen: Sie haben kein Backup angelegt! Bei der "
+                                 "Installation werden alle alten Daten überschrieben!";
+
+// The install dialog and message boxes as the run sees them: messages are recorded with their
+// kind, questions answered as scripted.
+class FakeDialog : public InstallDialogPort {
+public:
+    bool backup = true;
+    std::string folderText;
+    bool answerOk = true;
+    std::vector<std::string> messages;
+    std::vector<std::string> folderWrites;
+    CatalogueNode* selected = nullptr;
+    bool closed = false;
+
+    bool backupWanted() override { return backup; }
+    std::string backupFolderText() override { return folderText; }
+    void setBackupFolderText(const std::string& text) override
+    {
+        folderWrites.push_back(text);
+        folderText = text;
+    }
+    void showError(const std::string& message) override
+    {
+        messages.push_back("Fehler: " + message);
+    }
+    void showWarning(const std::string& message) override
+    {
+        messages.push_back("Warnung: " + message);
+    }
+    void showInformation(const std::string& message) override
+    {
+        messages.push_back("Information: " + message);
+    }
+    bool confirmWithoutBackup(const std::string& message) override
+    {
+        messages.push_back("Warnung OK/Abbrechen: " + message);
+        return answerOk;
+    }
+    void selectNode(CatalogueNode* node) override { selected = node; }
+    void closeDialog() override
+    {
+        closed = true;
+        folderText.clear();
+    }
+};
+
+// The contents a member has in the original game and in the campaign; bytes of every kind, so
+// that a copy that changes anything shows.
+std::string gameBytes(const MissionFile& member)
+{
+    return "S2 " + member.fileName() + std::string("\0\xff\r\n\x1a", 5);
+}
+std::string campaignBytes(const MissionFile& member)
+{
+    return "Kampagne " + member.fileName();
+}
+
+// The tree as indented lines, one tab per level.
+std::string outline(const CatalogueTree& tree)
+{
+    std::string text;
+    tree.forEachInTreeOrder([&](CatalogueNode* node) {
+        text += std::string(static_cast<size_t>(node->level()), '\t') + node->text() + "\n";
+        return true;
+    });
+    return text;
+}
+
+void buildTree(CatalogueTree& tree, std::string_view lines)
+{
+    std::vector<CatalogueNode*> lastAtLevel;
+    while (!lines.empty()) {
+        const size_t end = lines.find('\n');
+        std::string_view line = lines.substr(0, end);
+        lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+        const size_t level = line.find_first_not_of('\t');
+        lastAtLevel.resize(level);
+        lastAtLevel.push_back(tree.addLastChild(level ? lastAtLevel[level - 1] : nullptr,
+                                                std::string(line.substr(level))));
+    }
+}
+
+class InstallRunTest : public testing::TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        m_workingFolder.emplace();
+        m_game = dir() / "S2";
+        m_campaign = dir() / "Kampagne";
+        m_catalogueDirectory = dir() / "Katalog";
+        fs::create_directories(m_catalogueDirectory);
+        for (const MissionFile& member : MissionFileSet::all()) {
+            writeBytes(member.inGameDirectory(m_game.string()), gameBytes(member));
+            writeBytes(member.inCampaignDirectory(m_campaign.string()), campaignBytes(member));
+        }
+        m_request.gameDirectory = m_game.string();
+        m_request.campaignDirectory = m_campaign.string();
+        m_request.missions.fill(true);
+        m_dialog.folderText = backupFolder();
+        setCatalogue("Kampagnen\n\tMeine Kampagne\n");
+    }
+
+    void TearDown() override
+    {
+        m_workingFolder.reset();
+        TempDirTest::TearDown();
+    }
+
+    // A backup folder below two levels that do not exist yet.
+    std::string backupFolder() const { return (dir() / "Spiele" / "Sicherung").string(); }
+
+    void setCatalogue(std::string_view lines)
+    {
+        m_tree.clear();
+        buildTree(m_tree, lines);
+        catalogue_file::save(m_tree, cataloguePath());
+    }
+    std::string cataloguePath() const
+    {
+        return catalogue_file::pathIn(m_catalogueDirectory.string());
+    }
+    std::string savedOutline() const
+    {
+        CatalogueTree saved;
+        catalogue_file::load(saved, cataloguePath());
+        return outline(saved);
+    }
+
+    void run() { runInstall(m_request, m_dialog, m_tree, m_catalogueDirectory.string()); }
+
+    // Runs and expects the install failure message, never the system's own failure.
+    void runExpectingFailure()
+    {
+        try {
+            run();
+            ADD_FAILURE() << "the run succeeded";
+        } catch (const IoFailure& failure) {
+            ADD_FAILURE() << "a file failure went through: " << failure.what();
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), FailureText);
+        }
+    }
+
+    static bool keyExists(const std::string& path) { return SettingsAccessor().keyExists(path); }
+    static std::string storedPath(const CatalogueNode& node)
+    {
+        SettingsAccessor settings;
+        if (!settings.openKey(nodeKeyPath(node), false))
+            return "<no key>";
+        return settings.readString(settings::NodePathValue);
+    }
+    CatalogueNode* findNode(const std::string& text) const
+    {
+        CatalogueNode* found = nullptr;
+        m_tree.forEachInTreeOrder([&](CatalogueNode* node) {
+            if (node->text() == text)
+                found = node;
+            return true; // the last one in tree order
+        });
+        return found;
+    }
+
+    void expectGameUnchanged() const
+    {
+        for (const MissionFile& member : MissionFileSet::all())
+            EXPECT_EQ(readBytes(member.inGameDirectory(m_game.string())), gameBytes(member))
+                << member.fileName();
+    }
+    void expectGameHolds(const MissionSelection& installed) const
+    {
+        const auto copied = MissionFileSet::forMissions(installed);
+        for (const MissionFile& member : MissionFileSet::all()) {
+            const bool isCopied = std::find(copied.begin(), copied.end(), member) != copied.end();
+            EXPECT_EQ(readBytes(member.inGameDirectory(m_game.string())),
+                      isCopied ? campaignBytes(member) : gameBytes(member))
+                << member.fileName();
+        }
+    }
+    static void expectCompleteBackupIn(const std::string& folder)
+    {
+        for (const MissionFile& member : MissionFileSet::all())
+            EXPECT_EQ(readBytes(member.inCampaignDirectory(folder)), gameBytes(member))
+                << member.fileName();
+    }
+
+    fs::path m_game, m_campaign, m_catalogueDirectory;
+    InstallRequest m_request;
+    FakeDialog m_dialog;
+    CatalogueTree m_tree;
+
+private:
+    std::optional<testing::WorkingFolderGuard> m_workingFolder;
+};
+
+TEST_F(InstallRunTest, backupIntoNewNestedFolder_recordsNodeCopiesGameThenInstalls)
+{
+    const std::string folder = backupFolder();
+    run();
+
+    EXPECT_EQ(m_dialog.messages, std::vector<std::string>{SuccessText});
+    EXPECT_TRUE(m_dialog.closed);
+    EXPECT_EQ(m_dialog.folderWrites, std::vector<std::string>{folder + Separator});
+
+    const std::string expected = "Kampagnen\n\tMeine Kampagne\nBackups\n\tBackup0\n";
+    EXPECT_EQ(outline(m_tree), expected);
+    EXPECT_EQ(savedOutline(), expected);
+    CatalogueNode* backupNode = findNode("Backup0");
+    ASSERT_NE(backupNode, nullptr);
+    EXPECT_EQ(m_dialog.selected, backupNode);
+    EXPECT_EQ(nodeKey(*backupNode), "Backup010");
+    EXPECT_EQ(storedPath(*backupNode), folder);
+
+    EXPECT_EQ(testing::entryNames(folder), (std::set<std::string>{"Maps", "Missions", "Txt"}));
+    expectCompleteBackupIn(folder);
+    expectGameHolds(m_request.missions);
+    // The run leaves the working folder in the backup folder.
+    EXPECT_TRUE(fs::equivalent(workingFolder(), folder));
+}
+
+TEST_F(InstallRunTest, folderTextEndingInSeparator_isKeptAndStoredWithoutIt)
+{
+    const std::string folder = (dir() / "Sicherung").string();
+    m_dialog.folderText = folder + Separator;
+    run();
+    EXPECT_TRUE(m_dialog.folderWrites.empty());
+    ASSERT_NE(findNode("Backup0"), nullptr);
+    EXPECT_EQ(storedPath(*findNode("Backup0")), folder);
+    expectCompleteBackupIn(folder);
+}
+
+TEST_F(InstallRunTest, emptyBackupFolder_showsErrorAndChangesNothing)
+{
+    m_dialog.folderText.clear();
+    EXPECT_THROW(run(), SilentAbort);
+    EXPECT_EQ(m_dialog.messages,
+              std::vector<std::string>{"Fehler: Sie haben kein Verzeichnis "
+                                       "ausgewählt. Installation wird abgebrochen!"});
+    EXPECT_EQ(savedOutline(), "Kampagnen\n\tMeine Kampagne\n");
+    EXPECT_FALSE(keyExists(settings::NodeKeysRoot));
+    expectGameUnchanged();
+    EXPECT_FALSE(m_dialog.closed);
+}
+
+TEST_F(InstallRunTest, relativeSingleLevelFolder_failsAtItsSubFoldersAndRollsBack)
+{
+    fs::current_path(dir());
+    m_dialog.folderText = "Sicherung";
+    runExpectingFailure();
+
+    EXPECT_EQ(m_dialog.folderWrites,
+              std::vector<std::string>{std::string("Sicherung") + Separator});
+    EXPECT_TRUE(m_dialog.messages.empty());
+    EXPECT_FALSE(m_dialog.closed);
+    // The group made for the node stays; the node and its key go.
+    EXPECT_EQ(outline(m_tree), "Kampagnen\n\tMeine Kampagne\nBackups\n");
+    EXPECT_EQ(savedOutline(), "Kampagnen\n\tMeine Kampagne\nBackups\n");
+    EXPECT_FALSE(keyExists(std::string(settings::NodeKeysRoot) + "\\Backup010"));
+    EXPECT_FALSE(fs::exists(dir() / "Sicherung"));
+    expectGameUnchanged();
+}
+
+TEST_F(InstallRunTest, folderHoldingMaps_isRefusedAndOnlyTheNewNodeUndone)
+{
+    setCatalogue("Backups\n\tBackup0\n");
+    {
+        SettingsAccessor settings;
+        settings.openKey(nodeKeyPath(*findNode("Backup0")), true);
+        settings.writeString(settings::NodePathValue, "frühere Sicherung");
+    }
+    const std::string folder = backupFolder();
+    fs::create_directories(fs::path(folder) / "Maps");
+
+    EXPECT_THROW(run(), SilentAbort);
+    EXPECT_EQ(m_dialog.messages,
+              std::vector<std::string>{"Warnung: In diesem Verzeichnis ist bereits eine Kampagne "
+                                       "installiert! Bitte wählen Sie ein anderes Verzeichnis!"});
+    EXPECT_EQ(outline(m_tree), "Backups\n\tBackup0\n");
+    EXPECT_EQ(savedOutline(), "Backups\n\tBackup0\n");
+    EXPECT_EQ(m_dialog.selected, findNode("Backups"));
+    EXPECT_FALSE(keyExists(std::string(settings::NodeKeysRoot) + "\\Backup111"));
+    EXPECT_EQ(storedPath(*findNode("Backup0")), "frühere Sicherung");
+    EXPECT_EQ(testing::entryNames(folder), std::set<std::string>{"Maps"});
+    expectGameUnchanged();
+    EXPECT_FALSE(m_dialog.closed);
+}
+
+TEST_F(InstallRunTest, folderHoldingOnlyMissionsAndTxt_isAcceptedAndItsFilesReplaced)
+{
+    const std::string folder = backupFolder();
+    writeBytes(MissionFileSet::script(0).inCampaignDirectory(folder), "alt");
+    writeBytes(MissionFileSet::sharedText().inCampaignDirectory(folder), "alt");
+    run();
+    EXPECT_EQ(m_dialog.messages, std::vector<std::string>{SuccessText});
+    expectCompleteBackupIn(folder);
+}
+
+struct GroupCase {
+    const char* name;
+    const char* before;
+    const char* after;
+    const char* newText;
+    const char* newKey;
+};
+void PrintTo(const GroupCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class BackupsGroupTest : public InstallRunTest, public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(BackupsGroupTest, backupNodeGoesIntoTheFirstExactBackupsGroupInTreeOrder)
+{
+    const GroupCase& c = GetParam();
+    setCatalogue(c.before);
+    run();
+    EXPECT_EQ(outline(m_tree), c.after);
+    EXPECT_EQ(savedOutline(), c.after);
+    ASSERT_NE(m_dialog.selected, nullptr);
+    EXPECT_EQ(m_dialog.selected->text(), c.newText);
+    EXPECT_EQ(nodeKey(*m_dialog.selected), c.newKey);
+    EXPECT_EQ(storedPath(*m_dialog.selected), backupFolder());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogues, BackupsGroupTest,
+    ::testing::Values(GroupCase{"missing", "Kampagnen\n\tAlpha\n",
+                                "Kampagnen\n\tAlpha\nBackups\n\tBackup0\n", "Backup0", "Backup010"},
+                      GroupCase{"nestedBeforeTopLevel", "Gruppe\n\tBackups\nBackups\n\tBackup0\n",
+                                "Gruppe\n\tBackups\n\t\tBackup0\nBackups\n\tBackup0\n", "Backup0",
+                                "Backup020"},
+                      GroupCase{"otherCaseIsNoGroup", "backups\n\tAlt\n",
+                                "backups\n\tAlt\nBackups\n\tBackup0\n", "Backup0", "Backup010"},
+                      GroupCase{"numberedByChildCount", "Backups\n\tBackup0\n\tBackup1\n\tAlt\n",
+                                "Backups\n\tBackup0\n\tBackup1\n\tAlt\n\tBackup3\n", "Backup3",
+                                "Backup313"},
+                      GroupCase{"numberRepeatsAfterDeletion", "Backups\n\tBackup1\n",
+                                "Backups\n\tBackup1\n\tBackup1\n", "Backup1", "Backup111"}),
+    [](const ::testing::TestParamInfo<GroupCase>& info) { return std::string(info.param.name); });
+
+TEST_F(InstallRunTest, noMissionMarked_copiesOnlyTheSharedText)
+{
+    m_dialog.backup = false;
+    m_request.missions.fill(false);
+    run();
+    EXPECT_EQ(m_dialog.messages, (std::vector<std::string>{NoBackupText, SuccessText}));
+    EXPECT_TRUE(m_dialog.closed);
+    expectGameHolds(m_request.missions);
+    EXPECT_EQ(savedOutline(), "Kampagnen\n\tMeine Kampagne\n");
+    EXPECT_FALSE(keyExists(settings::NodeKeysRoot));
+}
+
+TEST_F(InstallRunTest, abortOnTheWarningWithoutBackup_changesNothing)
+{
+    m_dialog.backup = false;
+    m_dialog.answerOk = false;
+    EXPECT_THROW(run(), SilentAbort);
+    EXPECT_EQ(m_dialog.messages, std::vector<std::string>{NoBackupText});
+    EXPECT_FALSE(m_dialog.closed);
+    expectGameUnchanged();
+}
+
+// OK, Esc and the close box all answer the warning with "go on".
+TEST_F(InstallRunTest, goingOnAfterTheWarningWithoutBackup_installsTheMarkedMissions)
+{
+    m_dialog.backup = false;
+    m_request.missions.fill(false);
+    m_request.missions[0] = m_request.missions[9] = true;
+    run();
+    EXPECT_EQ(m_dialog.messages, (std::vector<std::string>{NoBackupText, SuccessText}));
+    expectGameHolds(m_request.missions);
+    EXPECT_EQ(savedOutline(), "Kampagnen\n\tMeine Kampagne\n");
+}
+
+TEST_F(InstallRunTest, campaignMissingUnmarkedMissions_isInstalled)
+{
+    m_dialog.backup = false;
+    fs::remove_all(m_campaign);
+    m_request.missions.fill(false);
+    m_request.missions[2] = true;
+    for (const MissionFile& member : MissionFileSet::forMissions(m_request.missions))
+        writeBytes(member.inCampaignDirectory(m_campaign.string()), campaignBytes(member));
+    run();
+    EXPECT_EQ(m_dialog.messages.back(), SuccessText);
+    expectGameHolds(m_request.missions);
+}
+
+struct UnreadableCase {
+    const char* name;
+    bool backup;
+    const char* missingGameFile;     // relative to the game directory, or empty
+    const char* missingCampaignFile; // relative to the campaign directory, or empty
+};
+void PrintTo(const UnreadableCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class UnreadableSourceTest : public InstallRunTest,
+                             public ::testing::WithParamInterface<UnreadableCase> {};
+
+// Every file the run will read is tried first, so nothing changes when one is missing.
+TEST_P(UnreadableSourceTest, missingSource_failsBeforeAnythingChanges)
+{
+    const UnreadableCase& c = GetParam();
+    m_dialog.backup = c.backup;
+    m_request.missions[4] = false;
+    if (*c.missingGameFile)
+        fs::remove(joinPath(m_game.string(), c.missingGameFile));
+    if (*c.missingCampaignFile)
+        fs::remove(joinPath(m_campaign.string(), c.missingCampaignFile));
+
+    runExpectingFailure();
+
+    EXPECT_EQ(m_dialog.messages,
+              c.backup ? std::vector<std::string>{} : std::vector<std::string>{NoBackupText});
+    EXPECT_FALSE(m_dialog.closed);
+    EXPECT_EQ(outline(m_tree), "Kampagnen\n\tMeine Kampagne\n");
+    EXPECT_EQ(savedOutline(), "Kampagnen\n\tMeine Kampagne\n");
+    EXPECT_FALSE(keyExists(settings::NodeKeysRoot));
+    EXPECT_FALSE(fs::exists(dir() / "Spiele"));
+    for (const MissionFile& member : MissionFileSet::all()) {
+        const std::string path = member.inGameDirectory(m_game.string());
+        if (fs::exists(path)) {
+            EXPECT_EQ(readBytes(path), gameBytes(member)) << member.fileName();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, UnreadableSourceTest,
+    ::testing::Values(
+        UnreadableCase{"campaignWithoutSharedText", true, "", "\\Txt\\Ongame.ger"},
+        UnreadableCase{"campaignWithoutSharedTextNoBackup", false, "", "\\Txt\\Ongame.ger"},
+        UnreadableCase{"campaignWithoutMarkedScript", true, "", "\\Missions\\Mis_0009.rtx"},
+        UnreadableCase{"gameWithoutMember", true, "\\Data\\Maps\\Miss204.wld", ""},
+        UnreadableCase{"gameWithoutSharedText", true, "\\Data\\Txt\\Ongame.ger", ""}),
+    [](const ::testing::TestParamInfo<UnreadableCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(InstallRunTest, uppercaseGameFolder_isBackedUpAndInstalledInPlace)
+{
+    // A game copied from Windows media, and a campaign unpacked in lower case.
+    fs::remove_all(m_game);
+    fs::remove_all(m_campaign);
+    auto upper = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
+    };
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    for (const MissionFile& member : MissionFileSet::all()) {
+        writeBytes(joinPath(m_game.string(), upper(member.gameRelativePath())), gameBytes(member));
+        writeBytes(joinPath(m_campaign.string(), lower(member.campaignRelativePath())),
+                   campaignBytes(member));
+    }
+    const std::string folder = backupFolder();
+    run();
+
+    EXPECT_EQ(m_dialog.messages, std::vector<std::string>{SuccessText});
+    EXPECT_EQ(testing::entryNames(m_game), std::set<std::string>{"DATA"});
+    EXPECT_EQ(testing::entryNames(m_game / "DATA"),
+              (std::set<std::string>{"MAPS", "MISSIONS", "TXT"}));
+    EXPECT_EQ(testing::entryNames(m_game / "DATA" / "MAPS").size(), 10u);
+    for (const MissionFile& member : MissionFileSet::all()) {
+        EXPECT_EQ(readBytes(joinPath(m_game.string(), upper(member.gameRelativePath()))),
+                  campaignBytes(member));
+        // The backup is written with the names of the set.
+        EXPECT_EQ(readBytes(member.inCampaignDirectory(folder)), gameBytes(member));
+    }
+}
+
+TEST_F(InstallRunTest, installingTheNewBackupNode_restoresTheGamesOriginalBytes)
+{
+    run();
+    CatalogueNode* backupNode = findNode("Backup0");
+    ASSERT_NE(backupNode, nullptr);
+    expectGameHolds(m_request.missions);
+
+    // Installing the backup node, as the details panel would hand it over: its stored folder,
+    // and a game folder ending in a separator as the game's registry entry may give it.
+    FakeDialog second;
+    second.backup = false;
+    m_request.campaignDirectory = storedPath(*backupNode);
+    m_request.gameDirectory = m_game.string() + Separator;
+    runInstall(m_request, second, m_tree, m_catalogueDirectory.string());
+
+    EXPECT_EQ(second.messages, (std::vector<std::string>{NoBackupText, SuccessText}));
+    expectGameUnchanged();
+    EXPECT_EQ(savedOutline(), "Kampagnen\n\tMeine Kampagne\nBackups\n\tBackup0\n");
+}
+
+#ifndef _WIN32
+// Makes writes beyond a file size fail, for this process only. Tests may run with rights that
+// write into read-only files, so this stands in for a file that the run cannot write.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_savedHandler)(int) = nullptr;
+};
+
+constexpr rlim_t SizeLimit = 300'000;
+const std::string TooLarge(400'000, 'x');
+
+TEST_F(InstallRunTest, gameFileUnwritableAfterOthersWereReplaced_keepsTheBackupNode)
+{
+    writeBytes(MissionFileSet::sharedText().inCampaignDirectory(m_campaign.string()), TooLarge);
+    {
+        FileSizeLimit limit(SizeLimit);
+        runExpectingFailure();
+    }
+    EXPECT_TRUE(m_dialog.messages.empty());
+    EXPECT_FALSE(m_dialog.closed);
+    const std::string expected = "Kampagnen\n\tMeine Kampagne\nBackups\n\tBackup0\n";
+    EXPECT_EQ(outline(m_tree), expected);
+    EXPECT_EQ(savedOutline(), expected);
+    ASSERT_NE(findNode("Backup0"), nullptr);
+    EXPECT_EQ(storedPath(*findNode("Backup0")), backupFolder());
+    expectCompleteBackupIn(backupFolder());
+    for (const MissionFile& member : MissionFileSet::all()) {
+        if (member != MissionFileSet::sharedText()) {
+            EXPECT_EQ(readBytes(member.inGameDirectory(m_game.string())), campaignBytes(member));
+        }
+    }
+}
+
+TEST_F(InstallRunTest, failureWhileBackingUp_removesTheNodeAndLeavesTheGame)
+{
+    const MissionFile shared = MissionFileSet::sharedText();
+    writeBytes(shared.inGameDirectory(m_game.string()), TooLarge);
+    {
+        FileSizeLimit limit(SizeLimit);
+        runExpectingFailure();
+    }
+    EXPECT_EQ(outline(m_tree), "Kampagnen\n\tMeine Kampagne\nBackups\n");
+    EXPECT_EQ(savedOutline(), "Kampagnen\n\tMeine Kampagne\nBackups\n");
+    EXPECT_FALSE(keyExists(std::string(settings::NodeKeysRoot) + "\\Backup010"));
+    EXPECT_EQ(readBytes(shared.inGameDirectory(m_game.string())), TooLarge);
+    for (const MissionFile& member : MissionFileSet::all()) {
+        if (member != shared) {
+            EXPECT_EQ(readBytes(member.inGameDirectory(m_game.string())), gameBytes(member));
+        }
+    }
+    // The partial backup now holds Maps, so the same folder is refused next time.
+    EXPECT_TRUE(fs::is_directory(fs::path(backupFolder()) / "Maps"));
+}
+#endif
+
+} // namespace
+} // namespace tavrolin::install
