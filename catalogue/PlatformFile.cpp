@@ -95,6 +95,11 @@ bool readWholeFile(const std::filesystem::path& path, std::string& content)
 
 bool replaceFile(const std::filesystem::path& path, std::string_view content)
 {
+    // A read-only target refuses the save. Windows' rename refuses to replace it too, but not
+    // every implementation of it does, so the attribute is tested first.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return false;
     std::wstring temporary;
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
@@ -110,7 +115,6 @@ bool replaceFile(const std::filesystem::path& path, std::string_view content)
     HandleCloser closer(file);
     const bool written = writeAll(file, content) && FlushFileBuffers(file) != 0;
     const bool closed = closer.close();
-    // A read-only target refuses the replacement, like it refuses being overwritten.
     if (written && closed &&
         MoveFileExW(temporary.c_str(), path.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0)

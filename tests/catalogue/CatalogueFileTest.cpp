@@ -316,6 +316,21 @@ TEST_F(CatalogueFileTest, save_unwritablePlaceKeepsOldFileAndLeavesNoTemporary)
     EXPECT_EQ(readBytes(path("Datei")), "kein Ordner");
 }
 
+#ifdef _WIN32
+TEST_F(CatalogueFileTest, save_readOnlyFileKeepsOldFile)
+{
+    CatalogueTree tree;
+    addSample(tree);
+    writeBytes(catalogue(), "Alt\r\n");
+    fs::permissions(catalogue(), fs::perms::owner_read, fs::perm_options::replace);
+    EXPECT_EQ(errorOf([&] { catalogue_file::save(tree, catalogue()); }),
+              "Datei " + catalogue() + " kann nicht erstellt werden");
+    fs::permissions(catalogue(), fs::perms::owner_all, fs::perm_options::replace);
+    EXPECT_EQ(readBytes(catalogue()), "Alt\r\n");
+    EXPECT_EQ(entriesOf(dir()), (std::set<std::string>{"Campaigns.itm", "config"}));
+}
+#endif
+
 #ifndef _WIN32
 
 TEST_F(CatalogueFileTest, save_shortWriteKeepsOldFileByteForByte)

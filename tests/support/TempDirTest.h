@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include "catalogue/RegistryTree.h"
+#include "catalogue/Win32RegistryBackend.h"
+#endif
+
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -9,7 +14,8 @@
 
 namespace tavrolin::testing {
 
-// Gives each test its own temporary folder, with the settings store pointed into it.
+// Gives each test its own temporary folder, with the settings store pointed into it. On Windows,
+// where the store is the registry, each test gets a key of its own below HKEY_LOCAL_MACHINE.
 class TempDirTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -19,19 +25,36 @@ protected:
                 ("tavrolin-test-" + std::to_string(random()) + std::to_string(random()));
         std::filesystem::create_directories(m_dir / "config");
         setEnvironment("XDG_CONFIG_HOME", (m_dir / "config").string());
+#ifdef _WIN32
+        m_registryRoot = "SOFTWARE\\Tavrolin-Test\\" + m_dir.filename().string();
+        setDefaultRegistryRoot(m_registryRoot);
+#endif
     }
 
     void TearDown() override
     {
+#ifdef _WIN32
+        setDefaultRegistryRoot("");
+        Win32RegistryBackend registry;
+        deleteKeyTree(registry, registry.rootKey(), m_registryRoot);
+#endif
         std::error_code ignored;
         std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(m_dir, ignored);
     }
 
-    const std::filesystem::path& dir() const { return m_dir; }
+    const std::filesystem::path& dir() const
+    {
+        return m_dir;
+    }
     // A path below the test's folder, as UTF-8 text.
-    std::string path(const std::string& relative) const { return (m_dir / relative).string(); }
+    std::string path(const std::string& relative) const
+    {
+        const std::u8string text =
+            (m_dir / std::u8string(relative.begin(), relative.end())).u8string();
+        return {text.begin(), text.end()};
+    }
 
     static void setEnvironment(const char* name, const std::string& value)
     {
@@ -44,6 +67,9 @@ protected:
 
 private:
     std::filesystem::path m_dir;
+#ifdef _WIN32
+    std::string m_registryRoot;
+#endif
 };
 
 } // namespace tavrolin::testing
