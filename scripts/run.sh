@@ -32,8 +32,14 @@ sleep 0.5
 
 (cd "$demo/catalogue" && exec "$program") &
 app_pid=$!
-window=$(timeout 20 xdotool search --sync --name '^Tavrolin 1\.02$' | head -n1)
+window=$(timeout 20 xdotool search --sync --name '^Tavrolin 1\.02$' | head -n1 || true)
 sleep 1
 screenshot="$build/screenshot.png"
-import -window root "$screenshot"
+if [[ -n "$window" ]]; then
+    # The main window with the window manager's frame around it.
+    import -frame -window "$window" "$screenshot"
+else
+    echo "The main window did not appear; the screenshot shows the whole screen." >&2
+    import -window root "$screenshot"
+fi
 echo "Screenshot of the main window: $screenshot"

@@ -1,0 +1,620 @@
+// Renaming and deleting catalogue nodes in the main window, the right-click selection, and the
+// node keys of the settings store that follow each change.
+#include "catalogue/CatalogueNode.h"
+#include "catalogue/CatalogueTree.h"
+#include "catalogue/NodeKey.h"
+#include "catalogue/RegistryBackend.h"
+#include "ui/ErrorBox.h"
+#include "ui/Forms.h"
+#include "ui/MessageDialog.h"
+#include "ui/Unit1.h"
+#include "ui/Unit3.h"
+#include "ui/Unit5.h"
+#include "ui/support/UiTestEnvironment.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+using tavrolin::CatalogueNode;
+namespace settings = tavrolin::settings;
+
+namespace {
+
+// Keys: A10, B11, C12 below Gruppe; Einzeln01 and Ende02 at the top level; the long child of
+// Ende makes the tree's column wider than the short labels.
+const QByteArray SampleCatalogue = "Gruppe\r\n"
+                                   "\tA\r\n"
+                                   "\tB\r\n"
+                                   "\tC\r\n"
+                                   "Einzeln\r\n"
+                                   "Ende\r\n"
+                                   "\tKind mit einem recht langen Namen\r\n";
+
+const QStringList SampleKeys{"A10=a", "B11=b", "C12=c", "Einzeln01=einzeln", "Ende02=ende"};
+
+const QString CatalogueFile = QStringLiteral("start/Campaigns.itm");
+
+const QString Question = QStringLiteral("Gewählten Knoten wirklich löschen?");
+const QString NothingSelected = QStringLiteral("Kein Knoten ausgewählt!");
+const QString HasChildren =
+    QStringLiteral("Der gewählte Knoten enthält untergeordnete Elemente, die eventuell Daten von "
+                   "Kampagnen enthalten. Er kann nicht gelöscht werden!");
+
+// The tree as lines with one ">" per level, in tree order.
+QStringList outline()
+{
+    QStringList lines;
+    Form1->catalogue().forEachInTreeOrder([&](CatalogueNode* node) {
+        lines << QString(node->level(), QLatin1Char('>')) + QString::fromStdString(node->text());
+        return true;
+    });
+    return lines;
+}
+
+// The node of an outline line, e.g. ">A".
+CatalogueNode* node(const QString& line)
+{
+    const qsizetype at = outline().indexOf(line);
+    return at < 0 ? nullptr : Form1->catalogue().nodeByAbsoluteIndex(int(at));
+}
+
+QByteArray fileOf(const QStringList& lines)
+{
+    QByteArray file;
+    for (QString line : lines)
+        file += line.replace(QLatin1Char('>'), QLatin1Char('\t')).toLatin1() + "\r\n";
+    return file;
+}
+
+std::string keyPath(const QString& nodeKey)
+{
+    return std::string(settings::NodeKeysRoot) + "\\" + nodeKey.toStdString();
+}
+
+// Writes each "name=path" as a node key with its "Path".
+void writeKeys(const QStringList& keys)
+{
+    for (const QString& key : keys) {
+        UiTestEnvironment::writeSetting(keyPath(key.section(QLatin1Char('='), 0, 0)),
+                                        settings::NodePathValue,
+                                        key.section(QLatin1Char('='), 1).toStdString());
+    }
+}
+
+// Every node key with its "Path" as "name=path", sorted as the store lists them.
+QStringList storedKeys()
+{
+    QStringList keys;
+    const auto backend = tavrolin::openDefaultRegistry();
+    const auto root = backend->openKey(backend->rootKey(), settings::NodeKeysRoot);
+    if (!root)
+        return keys;
+    for (const std::string& name : backend->subkeyNames(*root)) {
+        const QString key = QString::fromStdString(name);
+        keys << key + QLatin1Char('=') +
+                    QString::fromStdString(
+                        UiTestEnvironment::readSetting(keyPath(key), settings::NodePathValue));
+    }
+    backend->closeKey(*root);
+    return keys;
+}
+
+QRect labelRect(const QString& line)
+{
+    return Form1->TreeView1->visualRect(Form1->catalogueModel()->indexOf(node(line)));
+}
+
+int textWidth(const QString& text)
+{
+    return Form1->TreeView1->fontMetrics().horizontalAdvance(text);
+}
+
+// The in-place editor while one is open.
+QLineEdit* openEditor()
+{
+    for (QLineEdit* editor : Form1->TreeView1->viewport()->findChildren<QLineEdit*>()) {
+        if (editor->isVisible())
+            return editor;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class CatalogueEditingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void rightClick_selectsOnlyOnTheLabel_data();
+    void rightClick_selectsOnlyOnTheLabel();
+    void rightClick_selectsBeforeTheMenuOpensAndLeavesTheDetailsPanel();
+
+    void rename_cancelledWithEscape_changesNothing();
+    void rename_acceptedUnchanged_savesAndKeepsTheKey();
+    void rename_ofANodeWithChildren_changesOnlyTheFile();
+    void rename_twoEditsWithinTheDelay_areHandledWhenTheFirstDelayEnds();
+    void rename_byClickOnTheSelectedLabel_movesItsKeyToo();
+    void rename_withoutSelection_reportsInTheErrorBox();
+    void rename_dropsLeadingBlanksAndWhatTheFileCannotHold();
+    void rename_ofANodeDeletedBeforeTheDelayEnds_leavesNoKeyBehind();
+
+    void delete_asksFirstThenChecksTheSelection_data();
+    void delete_asksFirstThenChecksTheSelection();
+    void delete_movesTheKeysOfLaterSiblings_data();
+    void delete_movesTheKeysOfLaterSiblings();
+
+    void shortcuts_duringAnEditActOnTheTreeNotOnTheText();
+    void deleteKey_inAnotherField_deletesACharacter();
+
+    void buildRenameDeleteAndRestart_keepsEveryFolderWithItsNode();
+
+private:
+    void start(const QByteArray& catalogue = SampleCatalogue, const QStringList& keys = SampleKeys);
+    // Starts the in-place edit of the node's label with the rename command.
+    QLineEdit* beginRename(const QString& line);
+    // Types the text over the editor's and presses Enter; the edit is accepted on the next
+    // turn of the event loop.
+    void acceptEdit(QLineEdit* editor, const QString& text);
+
+    std::unique_ptr<UiTestEnvironment> m_env;
+};
+
+void CatalogueEditingTest::init()
+{
+    m_env = std::make_unique<UiTestEnvironment>();
+}
+
+void CatalogueEditingTest::cleanup()
+{
+    // The world goes first, so that a failed check leaves nothing to the next test.
+    const QStringList unanswered = m_env->unansweredDialogs();
+    const int pendingAnswers = MessageDialog::pendingAnswers();
+    m_env.reset();
+    QCOMPARE(unanswered, QStringList());
+    QCOMPARE(pendingAnswers, 0);
+}
+
+void CatalogueEditingTest::start(const QByteArray& catalogue, const QStringList& keys)
+{
+    m_env->writeFile(CatalogueFile, catalogue);
+    writeKeys(keys);
+    QVERIFY(m_env->startApplication());
+    Form1->TreeView1->expandAll();
+    Form1->TreeView1->setFocus();
+}
+
+QLineEdit* CatalogueEditingTest::beginRename(const QString& line)
+{
+    Form1->setSelectedNode(node(line));
+    Form1->GewhltenKnotenbearbeiten1->trigger();
+    return openEditor();
+}
+
+void CatalogueEditingTest::acceptEdit(QLineEdit* editor, const QString& text)
+{
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+// Right-click hit areas ------------------------------------------------------------------------
+
+void CatalogueEditingTest::rightClick_selectsOnlyOnTheLabel_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("selected"); // empty: no node selected afterwards
+    QTest::newRow("label of a short text") << "label A"
+                                           << ">A";
+    QTest::newRow("end of a long label") << "end of long label"
+                                         << ">Kind mit einem recht langen Namen";
+    QTest::newRow("right of a short label") << "right of A"
+                                            << "";
+    QTest::newRow("right of the widest label") << "right of long label"
+                                               << "";
+    QTest::newRow("expand button") << "expand button of Gruppe"
+                                   << "";
+    QTest::newRow("indent") << "indent of A"
+                            << "";
+    QTest::newRow("lines beside a leaf") << "branch of A"
+                                         << "";
+    QTest::newRow("empty space below the nodes") << "below"
+                                                 << "";
+}
+
+void CatalogueEditingTest::rightClick_selectsOnlyOnTheLabel()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, selected);
+    start();
+    const QString longLabel = QStringLiteral("Kind mit einem recht langen Namen");
+    const QRect a = labelRect(QStringLiteral(">A"));
+    const QRect group = labelRect(QStringLiteral("Gruppe"));
+    const QRect longChild = labelRect(QStringLiteral(">") + longLabel);
+    const QMap<QString, QPoint> points{
+        {"label A", {a.left() + 4, a.center().y()}},
+        {"end of long label",
+         {longChild.left() + textWidth(longLabel) - 2, longChild.center().y()}},
+        {"right of A", {a.left() + textWidth(QStringLiteral("A")) + 30, a.center().y()}},
+        {"right of long label",
+         {Form1->TreeView1->viewport()->width() - 3, longChild.center().y()}},
+        {"expand button of Gruppe", {group.left() - 19 / 2, group.center().y()}},
+        {"indent of A", {a.left() - 19 - 19 / 2, a.center().y()}},
+        {"branch of A", {a.left() - 19 / 2, a.center().y()}},
+        {"below", {10, Form1->TreeView1->viewport()->height() - 4}},
+    };
+    QVERIFY(points.contains(place));
+    // The short label's row really is wider than its text.
+    QVERIFY(a.width() > textWidth(QStringLiteral("A")) + 40);
+
+    Form1->setSelectedNode(node(QStringLiteral("Ende")));
+    QTest::mousePress(Form1->TreeView1->viewport(), Qt::RightButton, Qt::NoModifier, points[place]);
+    QTest::mouseRelease(Form1->TreeView1->viewport(), Qt::RightButton, Qt::NoModifier,
+                        points[place]);
+    QCOMPARE(Form1->selectedNode(), selected.isEmpty() ? nullptr : node(selected));
+    // The expand button does not act on a right click.
+    QVERIFY(Form1->TreeView1->isExpanded(Form1->catalogueModel()->indexOf(node("Gruppe"))));
+}
+
+void CatalogueEditingTest::rightClick_selectsBeforeTheMenuOpensAndLeavesTheDetailsPanel()
+{
+    start();
+    QWidget* viewport = Form1->TreeView1->viewport();
+    CatalogueNode* shownWithMenu = nullptr;
+    connect(Form1->PopupMenu1, &QMenu::aboutToShow, this,
+            [&] { shownWithMenu = Form1->selectedNode(); });
+
+    // Through the window, as a real click arrives, so that the context menu opens too.
+    const QRect b = labelRect(QStringLiteral(">B"));
+    const QPoint onB = viewport->mapTo(Form1, QPoint(b.left() + 3, b.center().y()));
+    QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, Qt::NoModifier, onB);
+    QTRY_VERIFY(Form1->PopupMenu1->isVisible());
+    QCOMPARE(shownWithMenu, node(QStringLiteral(">B")));
+    Form1->PopupMenu1->close();
+    QTRY_VERIFY(!Form1->PopupMenu1->isVisible());
+    // The details panel still shows what it showed before: nothing.
+    QCOMPARE(Form1->Kam_Verz->text(), QString());
+    QVERIFY(!Form1->ToolButton9->isEnabled());
+
+    const QPoint below = viewport->mapTo(Form1, QPoint(10, viewport->height() - 4));
+    QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, Qt::NoModifier, below);
+    QTRY_VERIFY(Form1->PopupMenu1->isVisible());
+    QCOMPARE(shownWithMenu, nullptr);
+    Form1->PopupMenu1->close();
+}
+
+// Rename ---------------------------------------------------------------------------------------
+
+void CatalogueEditingTest::rename_cancelledWithEscape_changesNothing()
+{
+    start();
+    QLineEdit* editor = beginRename(QStringLiteral(">A"));
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("A"));
+    QTest::keyClicks(editor, QStringLiteral("nders"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTRY_VERIFY(!openEditor());
+    QTest::qWait(50);
+    QVERIFY(!Form1->Timer1->isActive());
+    QCOMPARE(outline().value(1), QStringLiteral(">A"));
+    QCOMPARE(m_env->readFile(CatalogueFile), SampleCatalogue);
+    QCOMPARE(storedKeys(), SampleKeys);
+}
+
+void CatalogueEditingTest::rename_acceptedUnchanged_savesAndKeepsTheKey()
+{
+    start();
+    QVERIFY(QFile::remove(m_env->path(CatalogueFile)));
+    QLineEdit* editor = beginRename(QStringLiteral(">A"));
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(Form1->Timer1->isActive());
+    Form1->Timer1Timer();
+    QVERIFY(!Form1->Timer1->isActive());
+    QCOMPARE(m_env->readFile(CatalogueFile), SampleCatalogue);
+    QCOMPARE(storedKeys(), SampleKeys);
+}
+
+void CatalogueEditingTest::rename_ofANodeWithChildren_changesOnlyTheFile()
+{
+    start(SampleCatalogue, SampleKeys + QStringList{"Gruppe00=gruppe"});
+    QLineEdit* editor = beginRename(QStringLiteral("Gruppe"));
+    QVERIFY(editor);
+    acceptEdit(editor, QStringLiteral("Neue Gruppe"));
+    QTRY_COMPARE(node(QStringLiteral("Neue Gruppe")), Form1->catalogue().topLevelNode(0));
+    QCOMPARE(m_env->readFile(CatalogueFile), SampleCatalogue); // not before the delay ends
+    Form1->Timer1Timer();
+    QVERIFY(m_env->readFile(CatalogueFile).startsWith("Neue Gruppe\r\n\tA\r\n"));
+    QCOMPARE(storedKeys(), SampleKeys + QStringList{"Gruppe00=gruppe"});
+}
+
+void CatalogueEditingTest::rename_twoEditsWithinTheDelay_areHandledWhenTheFirstDelayEnds()
+{
+    start();
+    QElapsedTimer sinceFirstEdit;
+    acceptEdit(beginRename(QStringLiteral(">A")), QStringLiteral("Alpha"));
+    QTRY_VERIFY(Form1->Timer1->isActive());
+    sinceFirstEdit.start();
+    QCOMPARE(Form1->Timer1->interval(), 2500);
+
+    QTest::qWait(1500);
+    acceptEdit(beginRename(QStringLiteral(">C")), QStringLiteral("Gamma"));
+    QTRY_COMPARE(node(QStringLiteral(">Gamma")) != nullptr, true);
+    // Whatever is selected when the delay ends does not matter.
+    Form1->clearSelection();
+    QCOMPARE(storedKeys(), SampleKeys);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!Form1->Timer1->isActive(), 5000);
+    const qint64 elapsed = sinceFirstEdit.elapsed();
+    QVERIFY2(elapsed >= 2400 && elapsed < 3800, qPrintable(QString::number(elapsed)));
+    QCOMPARE(storedKeys(),
+             (QStringList{"Alpha10=a", "B11=b", "Einzeln01=einzeln", "Ende02=ende", "Gamma12=c"}));
+    QVERIFY(m_env->readFile(CatalogueFile).startsWith("Gruppe\r\n\tAlpha\r\n\tB\r\n\tGamma\r\n"));
+    // It fired once and stays stopped.
+    QTest::qWait(200);
+    QVERIFY(!Form1->Timer1->isActive());
+}
+
+void CatalogueEditingTest::rename_byClickOnTheSelectedLabel_movesItsKeyToo()
+{
+    start();
+    Form1->setSelectedNode(node(QStringLiteral(">B")));
+    const QRect b = labelRect(QStringLiteral(">B"));
+    QTest::mouseClick(Form1->TreeView1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(b.left() + 3, b.center().y()));
+    QTRY_VERIFY(openEditor());
+    acceptEdit(openEditor(), QStringLiteral("Beta"));
+    QTRY_VERIFY(node(QStringLiteral(">Beta")));
+    Form1->Timer1Timer();
+    QCOMPARE(storedKeys(),
+             (QStringList{"A10=a", "Beta11=b", "C12=c", "Einzeln01=einzeln", "Ende02=ende"}));
+}
+
+void CatalogueEditingTest::rename_withoutSelection_reportsInTheErrorBox()
+{
+    start();
+    Form1->clearSelection();
+    Form1->GewhltenKnotenbearbeiten1->trigger();
+    QCOMPARE(ErrorBox::history(), QStringList{NothingSelected});
+    QVERIFY(MessageDialog::history().isEmpty());
+    QVERIFY(!openEditor());
+}
+
+void CatalogueEditingTest::rename_dropsLeadingBlanksAndWhatTheFileCannotHold()
+{
+    start();
+    QLineEdit* editor = beginRename(QStringLiteral(">A"));
+    QVERIFY(editor);
+    // Typed or pasted line breaks and characters without a Windows-1252 code never arrive.
+    editor->selectAll();
+    editor->insert(QStringLiteral("Ne\r\nu") + QChar(0x03A9));
+    QCOMPARE(editor->text(), QStringLiteral("Neu"));
+    // Leading blanks and tabs go when the edit is accepted.
+    editor->setText(QStringLiteral(" \t  Neu "));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(outline().value(1), QStringLiteral(">Neu "));
+    Form1->Timer1Timer();
+    QVERIFY(m_env->readFile(CatalogueFile).startsWith("Gruppe\r\n\tNeu \r\n\tB\r\n"));
+    QVERIFY(storedKeys().contains(QStringLiteral("Neu 10=a")));
+
+    // Blanks only leave an empty text, which the tree accepts.
+    acceptEdit(beginRename(QStringLiteral(">B")), QStringLiteral("   "));
+    QTRY_COMPARE(outline().value(2), QStringLiteral(">"));
+    Form1->Timer1Timer();
+    QVERIFY(storedKeys().contains(QStringLiteral("11=b")));
+}
+
+void CatalogueEditingTest::rename_ofANodeDeletedBeforeTheDelayEnds_leavesNoKeyBehind()
+{
+    start();
+    acceptEdit(beginRename(QStringLiteral(">A")), QStringLiteral("Neu"));
+    QTRY_VERIFY(node(QStringLiteral(">Neu")));
+    QVERIFY(Form1->Timer1->isActive());
+
+    Form1->setSelectedNode(node(QStringLiteral(">Neu")));
+    MessageDialog::setNextAnswer(MessageDialog::ResultYes);
+    Form1->GewhltenKnotenlschen1->trigger();
+    QCOMPARE(outline().mid(0, 3), (QStringList{"Gruppe", ">B", ">C"}));
+    const QStringList afterDelete{"B10=b", "C11=c", "Einzeln01=einzeln", "Ende02=ende"};
+    QCOMPARE(storedKeys(), afterDelete);
+
+    Form1->Timer1Timer();
+    QCOMPARE(storedKeys(), afterDelete);
+    QVERIFY(ErrorBox::history().isEmpty());
+}
+
+// Delete ---------------------------------------------------------------------------------------
+
+void CatalogueEditingTest::delete_asksFirstThenChecksTheSelection_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("messages"); // after the question
+    QTest::addColumn<bool>("deleted");
+
+    QTest::newRow("answered No") << ">A" << int(MessageDialog::ResultNo) << QStringList{} << false;
+    QTest::newRow("question closed by its close box")
+        << ">A" << int(MessageDialog::ResultCancel) << QStringList{} << false;
+    QTest::newRow("nothing selected")
+        << "" << int(MessageDialog::ResultYes) << QStringList{NothingSelected} << false;
+    QTest::newRow("node with children")
+        << "Gruppe" << int(MessageDialog::ResultYes) << QStringList{HasChildren} << false;
+    QTest::newRow("leaf") << ">A" << int(MessageDialog::ResultYes) << QStringList{} << true;
+}
+
+void CatalogueEditingTest::delete_asksFirstThenChecksTheSelection()
+{
+    QFETCH(QString, selected);
+    QFETCH(int, answer);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, deleted);
+    start();
+    Form1->setSelectedNode(selected.isEmpty() ? nullptr : node(selected));
+    MessageDialog::setNextAnswer(answer);
+    for (int i = 0; i < messages.size(); ++i)
+        MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+
+    Form1->GewhltenKnotenlschen1->trigger();
+
+    const QList<MessageDialog::Record>& shown = MessageDialog::history();
+    QCOMPARE(shown.size(), 1 + messages.size());
+    QCOMPARE(shown[0].text, Question);
+    QCOMPARE(shown[0].kind, MessageDialog::Kind::Confirmation);
+    QCOMPARE(shown[0].buttons, MessageDialog::Yes | MessageDialog::No);
+    for (int i = 0; i < messages.size(); ++i) {
+        QCOMPARE(shown[1 + i].text, messages[i]);
+        QCOMPARE(shown[1 + i].kind, MessageDialog::Kind::Error);
+        QCOMPARE(shown[1 + i].buttons, MessageDialog::Buttons(MessageDialog::Ok));
+    }
+    QCOMPARE(node(QStringLiteral(">A")) == nullptr, deleted);
+    QCOMPARE(m_env->readFile(CatalogueFile) == SampleCatalogue, !deleted);
+    QCOMPARE(storedKeys() == SampleKeys, !deleted);
+    QVERIFY(ErrorBox::history().isEmpty());
+}
+
+void CatalogueEditingTest::delete_movesTheKeysOfLaterSiblings_data()
+{
+    QTest::addColumn<QByteArray>("catalogue");
+    QTest::addColumn<QStringList>("keysBefore");
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QStringList>("keysAfter");
+
+    QTest::newRow("first of A10, B11, C12")
+        << SampleCatalogue << SampleKeys << ">A"
+        << QStringList{"B10=b", "C11=c", "Einzeln01=einzeln", "Ende02=ende"};
+    QTest::newRow("last child: only its own key")
+        << SampleCatalogue << SampleKeys << ">C"
+        << QStringList{"A10=a", "B11=b", "Einzeln01=einzeln", "Ende02=ende"};
+    QTest::newRow("top-level leaf: no key touched")
+        << SampleCatalogue << SampleKeys << "Einzeln" << SampleKeys;
+    QTest::newRow("later sibling bearing the deleted node's text")
+        << QByteArray("G\r\n\tA\r\n\tA\r\n\tB\r\n")
+        << QStringList{"A10=erstes", "A11=zweites", "B12=b"} << ">A"
+        << QStringList{"A10=zweites", "B11=b"};
+}
+
+void CatalogueEditingTest::delete_movesTheKeysOfLaterSiblings()
+{
+    QFETCH(QByteArray, catalogue);
+    QFETCH(QStringList, keysBefore);
+    QFETCH(QString, deleted);
+    QFETCH(QStringList, keysAfter);
+    start(catalogue, keysBefore);
+    QStringList expected = outline();
+    expected.removeAt(expected.indexOf(deleted));
+
+    Form1->setSelectedNode(node(deleted));
+    MessageDialog::setNextAnswer(MessageDialog::ResultYes);
+    Form1->GewhltenKnotenlschen1->trigger();
+
+    QCOMPARE(outline(), expected);
+    QCOMPARE(m_env->readFile(CatalogueFile), fileOf(expected));
+    QCOMPARE(storedKeys(), keysAfter);
+}
+
+// Shortcuts ------------------------------------------------------------------------------------
+
+void CatalogueEditingTest::shortcuts_duringAnEditActOnTheTreeNotOnTheText()
+{
+    start();
+    QLineEdit* editor = beginRename(QStringLiteral(">A"));
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->hasFocus());
+    editor->setText(QStringLiteral("Anders"));
+    editor->setCursorPosition(0);
+
+    // Delete asks its question instead of deleting a character; Ctrl+U keeps the edit going.
+    MessageDialog::setNextAnswer(MessageDialog::ResultNo);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClick(editor, Qt::Key_U, Qt::ControlModifier);
+    QCOMPARE(MessageDialog::history().size(), 1);
+    QCOMPARE(MessageDialog::history().first().text, Question);
+    QCOMPARE(openEditor(), editor);
+    QCOMPARE(editor->text(), QStringLiteral("Anders"));
+    QVERIFY(ErrorBox::history().isEmpty());
+
+    // Answered Yes, the edited node goes, and with it the editor.
+    MessageDialog::setNextAnswer(MessageDialog::ResultYes);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QCOMPARE(node(QStringLiteral(">A")), nullptr);
+    QTRY_VERIFY(!openEditor());
+    QCOMPARE(storedKeys(), (QStringList{"B10=b", "C11=c", "Einzeln01=einzeln", "Ende02=ende"}));
+}
+
+void CatalogueEditingTest::deleteKey_inAnotherField_deletesACharacter()
+{
+    start();
+    Form1->setSelectedNode(node(QStringLiteral(">A")));
+    Form1->Kam_Verz->setEnabled(true);
+    Form1->Kam_Verz->setText(QStringLiteral("C:\\Spiele"));
+    Form1->Kam_Verz->setFocus();
+    QTRY_VERIFY(Form1->Kam_Verz->hasFocus());
+    Form1->Kam_Verz->setCursorPosition(0);
+    QTest::keyClick(Form1->Kam_Verz, Qt::Key_Delete);
+    QCOMPARE(Form1->Kam_Verz->text(), QStringLiteral(":\\Spiele"));
+    QVERIFY(MessageDialog::history().isEmpty());
+    QCOMPARE(Form1->catalogue().nodeCount(), 7);
+}
+
+// The whole road ---------------------------------------------------------------------------------
+
+void CatalogueEditingTest::buildRenameDeleteAndRestart_keepsEveryFolderWithItsNode()
+{
+    start(QByteArray(), {});
+    const auto addNode = [](NewNodeDialog* dialog, const QString& text) {
+        dialog->Txt->setText(text);
+        dialog->OK->click();
+    };
+    const auto folderOf = [](const QString& text) {
+        return QStringLiteral("C:\\Kampagnen\\") + text;
+    };
+    // What the details panel shows for a node after a click on it.
+    const auto shownFolder = [](CatalogueNode* campaign) {
+        Form1->setSelectedNode(campaign);
+        Form1->TreeView1Click();
+        return Form1->Kam_Verz->text();
+    };
+
+    addNode(HauptItem, QStringLiteral("Kampagnen"));
+    Form1->setSelectedNode(node(QStringLiteral("Kampagnen")));
+    for (const QString& text : {QStringLiteral("Erste"), QStringLiteral("Zweite"),
+                                QStringLiteral("Dritte"), QStringLiteral("Vierte")})
+        addNode(UnterItem, text);
+    for (const QString& text : {QStringLiteral("Erste"), QStringLiteral("Zweite"),
+                                QStringLiteral("Dritte"), QStringLiteral("Vierte")}) {
+        MessageDialog::setNextAnswer(MessageDialog::ResultOk); // no folder stored yet
+        shownFolder(node(QStringLiteral(">") + text));
+        Form1->Kam_Verz->setText(folderOf(text));
+        MessageDialog::setNextAnswer(MessageDialog::ResultOk); // "Gespeichert!"
+        Form1->ToolButton9->click();
+    }
+
+    acceptEdit(beginRename(QStringLiteral(">Zweite")), QStringLiteral("Zwei neu"));
+    QTRY_VERIFY(node(QStringLiteral(">Zwei neu")));
+    Form1->Timer1Timer();
+    Form1->setSelectedNode(node(QStringLiteral(">Erste")));
+    MessageDialog::setNextAnswer(MessageDialog::ResultYes);
+    Form1->GewhltenKnotenlschen1->trigger();
+    QVERIFY(ErrorBox::history().isEmpty());
+
+    m_env->stopApplication();
+    QVERIFY(m_env->startApplication());
+    QCOMPARE(outline(), (QStringList{"Kampagnen", ">Zwei neu", ">Dritte", ">Vierte"}));
+    for (const QString& text :
+         {QStringLiteral("Zwei neu"), QStringLiteral("Dritte"), QStringLiteral("Vierte")})
+        QCOMPARE(shownFolder(node(QStringLiteral(">") + text)),
+                 folderOf(text == QStringLiteral("Zwei neu") ? QStringLiteral("Zweite") : text));
+}
+
+QTEST_MAIN(CatalogueEditingTest)
+#include "CatalogueEditingTest.moc"

@@ -1,0 +1,369 @@
+// The details panel: its refresh for each kind of node, the save, the two boxes and the
+// alternative game folder field.
+#include "catalogue/CatalogueTree.h"
+#include "catalogue/NodeKey.h"
+#include "catalogue/RegistryBackend.h"
+#include "ui/ErrorBox.h"
+#include "ui/Forms.h"
+#include "ui/MessageDialog.h"
+#include "ui/Unit1.h"
+#include "ui/support/UiTestEnvironment.h"
+
+#include <QApplication>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+// Levels and indexes give the node keys: "Die Siedler II10", "Alternative Kampagnen01",
+// "Morvanta10", "Selwaric11", "Teil 120", "Einzeln02".
+const QByteArray SampleCatalogue = "Originalkampagne\r\n"
+                                   "\tDie Siedler II\r\n"
+                                   "Alternative Kampagnen\r\n"
+                                   "\tMorvanta\r\n"
+                                   "\tSelwaric\r\n"
+                                   "\t\tTeil 1\r\n"
+                                   "Einzeln\r\n";
+
+const std::string NodeKeys = "SOFTWARE\\Varnek\\Campaign\\Verzeichnis\\";
+const std::string GameFolderKey = "SOFTWARE\\Varnek\\Campaign\\S2-Verzeichnis";
+
+const QString Unconfigured =
+    QStringLiteral("Sie haben noch keine Angaben zur gewählten Kampagne gemacht!");
+
+enum class NodeClass { NoNode, Group, Configured, Unconfigured };
+
+// The node at the rows given from the top level down; none for an empty list.
+tavrolin::CatalogueNode* nodeAt(const QList<int>& rows)
+{
+    tavrolin::CatalogueNode* node = nullptr;
+    for (int row : rows)
+        node = node ? node->child(row) : Form1->catalogue().topLevelNode(row);
+    return node;
+}
+
+// A click of the primary button on the node, as the user makes it; nullptr clicks empty space
+// below the nodes with nothing selected.
+void clickNode(tavrolin::CatalogueNode* node)
+{
+    CatalogueTreeView* tree = Form1->TreeView1;
+    if (!node) {
+        Form1->clearSelection();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(10, tree->viewport()->height() - 5));
+        return;
+    }
+    Form1->setSelectedNode(node);
+    const QRect place = tree->visualRect(Form1->catalogueModel()->indexOf(node));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+}
+
+QStringList messageTexts()
+{
+    QStringList texts;
+    for (const MessageDialog::Record& record : MessageDialog::history())
+        texts << record.text;
+    return texts;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(NodeClass)
+
+class DetailsPanelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void refresh_setsThePanelByNodeClass_data();
+    void refresh_setsThePanelByNodeClass();
+    void refresh_unconfiguredCampaignAsksAtEveryClick();
+    void refresh_unreadableFolderValueStopsWithEmptyField();
+    void refresh_followsPrimaryClicksOnly_saveUsesTheNodeSelectedNow();
+    void save_storesTheFolderAndEnablesTheInstall();
+    void save_refusesEmptyFieldAndMissingNode();
+    void checkBox1_switchesTheAlternativeGameFolder();
+    void checkBox2_switchesTheMissionList();
+    void edit2_storesEveryChangeAndAResetEmptiesIt();
+
+private:
+    std::unique_ptr<UiTestEnvironment> m_env;
+};
+
+void DetailsPanelTest::init()
+{
+    m_env = std::make_unique<UiTestEnvironment>();
+    m_env->writeFile(QStringLiteral("start/Campaigns.itm"), SampleCatalogue);
+    UiTestEnvironment::writeSetting(NodeKeys + "Die Siedler II10", "Path", "/spiele/original");
+    UiTestEnvironment::writeSetting(NodeKeys + "Alternative Kampagnen01", "Path", "/kampagnen");
+    UiTestEnvironment::writeSetting(NodeKeys + "Teil 120", "Path", "/kampagnen/teil1");
+    QVERIFY(m_env->startApplication());
+}
+
+void DetailsPanelTest::cleanup()
+{
+    // Torn down first, so that a failed check here does not leave the windows to the next test.
+    const QStringList unanswered = m_env->unansweredDialogs();
+    const int unusedAnswers = MessageDialog::pendingAnswers();
+    m_env.reset();
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(QLatin1Char('|'))));
+    QCOMPARE(unusedAnswers, 0);
+}
+
+void DetailsPanelTest::refresh_setsThePanelByNodeClass_data()
+{
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<NodeClass>("nodeClass");
+    QTest::addColumn<QString>("folder");
+
+    QTest::newRow("no node") << QList<int>{} << NodeClass::NoNode << QString();
+    QTest::newRow("top level with children") << QList<int>{0} << NodeClass::Group << QString();
+    QTest::newRow("top level without children") << QList<int>{2} << NodeClass::Group << QString();
+    QTest::newRow("level 1 with children") << QList<int>{1, 1} << NodeClass::Group << QString();
+    QTest::newRow("configured at level 2")
+        << QList<int>{1, 1, 0} << NodeClass::Configured << QStringLiteral("/kampagnen/teil1");
+    QTest::newRow("configured with children")
+        << QList<int>{1} << NodeClass::Configured << QStringLiteral("/kampagnen");
+    QTest::newRow("unconfigured campaign")
+        << QList<int>{1, 0} << NodeClass::Unconfigured << QString();
+}
+
+// Starts from a configured campaign with every option changed, then clicks the node: only a
+// configured campaign keeps the options.
+void DetailsPanelTest::refresh_setsThePanelByNodeClass()
+{
+    QFETCH(QList<int>, rows);
+    QFETCH(NodeClass, nodeClass);
+    QFETCH(QString, folder);
+
+    clickNode(nodeAt({0, 0}));
+    QCOMPARE(Form1->Kam_Verz->text(), QStringLiteral("/spiele/original"));
+    Form1->CheckBox2->setChecked(false);
+    Form1->CheckListBox1->item(2)->setCheckState(Qt::Unchecked);
+    Form1->CheckBox1->setChecked(false);
+    Form1->Edit2->setText(QStringLiteral("/spiele/s2"));
+    MessageDialog::clearHistory();
+
+    tavrolin::CatalogueNode* node = nodeAt(rows);
+    if (nodeClass == NodeClass::Unconfigured)
+        MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    clickNode(node);
+    QCOMPARE(Form1->selectedNode(), node);
+
+    const bool configured = nodeClass == NodeClass::Configured;
+    const bool folderField = configured || nodeClass == NodeClass::Unconfigured;
+    QCOMPARE(messageTexts(),
+             nodeClass == NodeClass::Unconfigured ? QStringList{Unconfigured} : QStringList{});
+    if (nodeClass == NodeClass::Unconfigured)
+        QCOMPARE(MessageDialog::history().first().kind, MessageDialog::Kind::Information);
+
+    QCOMPARE(Form1->Kam_Verz->isEnabled(), folderField);
+    QCOMPARE(Form1->Kam_Verz->text(), folder);
+    QCOMPARE(Form1->ToolButton8->isEnabled(), folderField);
+    QCOMPARE(Form1->ToolButton9->isEnabled(), configured);
+    for (QCheckBox* box : {Form1->CheckBox1, Form1->CheckBox2}) {
+        QCOMPARE(box->isEnabled(), configured);
+        QCOMPARE(box->isChecked(), !configured);
+    }
+    QCOMPARE(Form1->CheckListBox1->isEnabled(), configured);
+    for (int row = 0; row < 10; ++row)
+        QCOMPARE(Form1->CheckListBox1->item(row)->checkState(),
+                 configured && row == 2 ? Qt::Unchecked : Qt::Checked);
+    QCOMPARE(Form1->Label1->isEnabled(), configured);
+    QCOMPARE(Form1->Edit2->isEnabled(), configured);
+    QCOMPARE(Form1->Edit2->text(), configured ? QStringLiteral("/spiele/s2") : QString());
+    QCOMPARE(UiTestEnvironment::readSetting(GameFolderKey, "S2-Path"),
+             configured ? std::string("/spiele/s2") : std::string());
+    QCOMPARE(Form1->Installieren1->isEnabled(), configured);
+    QCOMPARE(Form1->ToolButton5->isEnabled(), configured);
+    QCOMPARE(Form1->S2Verzeichnisfestlegen1->isEnabled(), configured);
+    QCOMPARE(Form1->ToolButton6->isEnabled(), configured);
+}
+
+void DetailsPanelTest::refresh_unconfiguredCampaignAsksAtEveryClick()
+{
+    for (int click = 1; click <= 2; ++click) {
+        MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+        clickNode(nodeAt({1, 0}));
+        QCOMPARE(MessageDialog::history().size(), click);
+    }
+    // The user types the folder: "Sp&eichern" follows the text.
+    QTest::keyClicks(Form1->Kam_Verz, QStringLiteral("/kampagnen/morvanta"));
+    QVERIFY(Form1->ToolButton9->isEnabled());
+    QVERIFY(!Form1->Installieren1->isEnabled());
+}
+
+void DetailsPanelTest::refresh_unreadableFolderValueStopsWithEmptyField()
+{
+    // A "Path" that is no text.
+    {
+        const auto backend = tavrolin::openDefaultRegistry();
+        const auto key = backend->createKey(backend->rootKey(), NodeKeys + "Morvanta10");
+        QVERIFY(key);
+        tavrolin::RegistryValue value{"Path", tavrolin::ValueType::Dword, {1, 0, 0, 0}};
+        QVERIFY(backend->setValue(*key, value));
+        backend->closeKey(*key);
+    }
+    clickNode(nodeAt({1, 0}));
+    QCOMPARE(ErrorBox::history().size(), 1);
+    QVERIFY2(ErrorBox::history().first().contains(QStringLiteral("Ungültiger Datentyp")),
+             qPrintable(ErrorBox::history().first()));
+    QVERIFY(Form1->Kam_Verz->isEnabled());
+    QCOMPARE(Form1->Kam_Verz->text(), QString());
+    QVERIFY(!Form1->ToolButton9->isEnabled());
+    QVERIFY(!Form1->Installieren1->isEnabled());
+}
+
+void DetailsPanelTest::refresh_followsPrimaryClicksOnly_saveUsesTheNodeSelectedNow()
+{
+    clickNode(nodeAt({0, 0}));
+    Form1->TreeView1->setFocus();
+    QTest::keyClick(Form1->TreeView1, Qt::Key_Down);
+    QCOMPARE(Form1->selectedNode(), nodeAt({1}));
+    // Still the panel of the node clicked before.
+    QCOMPARE(Form1->Kam_Verz->text(), QStringLiteral("/spiele/original"));
+
+    // A right click selects without a refresh either.
+    Form1->TreeView1->expand(Form1->catalogueModel()->indexOf(nodeAt({1})));
+    const QRect morvanta =
+        Form1->TreeView1->visualRect(Form1->catalogueModel()->indexOf(nodeAt({1, 0})));
+    QTest::mouseClick(Form1->TreeView1->viewport(), Qt::RightButton, Qt::NoModifier,
+                      QPoint(morvanta.left() + 8, morvanta.center().y()));
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    QCOMPARE(Form1->selectedNode(), nodeAt({1, 0}));
+    QCOMPARE(Form1->Kam_Verz->text(), QStringLiteral("/spiele/original"));
+    QVERIFY(MessageDialog::history().isEmpty());
+
+    // The save writes the field under the key of the node selected now.
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    QTest::mouseClick(Form1->ToolButton9, Qt::LeftButton);
+    QCOMPARE(UiTestEnvironment::readSetting(NodeKeys + "Morvanta10", "Path"),
+             std::string("/spiele/original"));
+}
+
+void DetailsPanelTest::save_storesTheFolderAndEnablesTheInstall()
+{
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    clickNode(nodeAt({1, 0}));
+    QVERIFY(!Form1->ToolButton9->isEnabled());
+    QTest::keyClicks(Form1->Kam_Verz, QStringLiteral("C:\\gibt es nicht\\"));
+
+    MessageDialog::clearHistory();
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    QTest::mouseClick(Form1->ToolButton9, Qt::LeftButton);
+
+    QCOMPARE(messageTexts(), QStringList{QStringLiteral("Gespeichert!")});
+    QCOMPARE(MessageDialog::history().first().kind, MessageDialog::Kind::Information);
+    // Stored as typed, without a test of the folder.
+    QCOMPARE(UiTestEnvironment::readSetting(NodeKeys + "Morvanta10", "Path"),
+             std::string("C:\\gibt es nicht\\"));
+    // Installable at once, with the boxes still ticked.
+    for (QCheckBox* box : {Form1->CheckBox1, Form1->CheckBox2}) {
+        QVERIFY(box->isEnabled());
+        QVERIFY(box->isChecked());
+    }
+    QVERIFY(Form1->Installieren1->isEnabled());
+    QVERIFY(Form1->ToolButton5->isEnabled());
+    QVERIFY(!Form1->S2Verzeichnisfestlegen1->isEnabled());
+}
+
+void DetailsPanelTest::save_refusesEmptyFieldAndMissingNode()
+{
+    // A configured campaign whose key holds no "Path".
+    UiTestEnvironment::writeSetting(NodeKeys + "Morvanta10", "Anderes", "x");
+    clickNode(nodeAt({1, 0}));
+    QCOMPARE(Form1->Kam_Verz->text(), QString());
+    QVERIFY(Form1->ToolButton9->isEnabled());
+    QVERIFY(Form1->Installieren1->isEnabled());
+
+    const QString noFolder = QStringLiteral("Keine Verzeichnisangabe vorhanden!");
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    QTest::mouseClick(Form1->ToolButton9, Qt::LeftButton);
+    QCOMPARE(messageTexts(), QStringList{noFolder});
+    QVERIFY(!UiTestEnvironment::hasValue(NodeKeys + "Morvanta10", "Path"));
+
+    // Text typed and removed again: the button stays, the save refuses.
+    QTest::keyClicks(Form1->Kam_Verz, QStringLiteral("ab"));
+    Form1->Kam_Verz->clear();
+    QVERIFY(Form1->ToolButton9->isEnabled());
+    MessageDialog::clearHistory();
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    QTest::mouseClick(Form1->ToolButton9, Qt::LeftButton);
+    QCOMPARE(messageTexts(), QStringList{noFolder});
+
+    // No node selected (a right click beside the nodes): refused, nothing written.
+    clickNode(nodeAt({0, 0}));
+    Form1->clearSelection();
+    Form1->Kam_Verz->setText(QStringLiteral("/woanders"));
+    MessageDialog::clearHistory();
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    QTest::mouseClick(Form1->ToolButton9, Qt::LeftButton);
+    QCOMPARE(messageTexts(), QStringList{QStringLiteral("Kein Knoten ausgewählt!")});
+    QCOMPARE(MessageDialog::history().first().kind, MessageDialog::Kind::Error);
+    QCOMPARE(UiTestEnvironment::readSetting(NodeKeys + "Die Siedler II10", "Path"),
+             std::string("/spiele/original"));
+}
+
+void DetailsPanelTest::checkBox1_switchesTheAlternativeGameFolder()
+{
+    clickNode(nodeAt({0, 0}));
+    QTest::mouseClick(Form1->CheckBox1, Qt::LeftButton);
+    QVERIFY(!Form1->CheckBox1->isChecked());
+    for (bool enabled :
+         {Form1->Label1->isEnabled(), Form1->Edit2->isEnabled(),
+          Form1->S2Verzeichnisfestlegen1->isEnabled(), Form1->ToolButton6->isEnabled()})
+        QVERIFY(enabled);
+    // Read-only: the folder comes from the directory chooser.
+    QVERIFY(Form1->Edit2->isReadOnly());
+
+    QTest::mouseClick(Form1->CheckBox1, Qt::LeftButton);
+    for (bool enabled :
+         {Form1->Label1->isEnabled(), Form1->Edit2->isEnabled(),
+          Form1->S2Verzeichnisfestlegen1->isEnabled(), Form1->ToolButton6->isEnabled()})
+        QVERIFY(!enabled);
+}
+
+void DetailsPanelTest::checkBox2_switchesTheMissionList()
+{
+    clickNode(nodeAt({0, 0}));
+    QTest::mouseClick(Form1->CheckBox2, Qt::LeftButton);
+    QVERIFY(Form1->CheckListBox1->isEnabled());
+    // The user starts from all ten marked and unmarks some.
+    for (int row = 0; row < 10; ++row)
+        QCOMPARE(Form1->CheckListBox1->item(row)->checkState(), Qt::Checked);
+    Form1->CheckListBox1->item(0)->setCheckState(Qt::Unchecked);
+    Form1->CheckListBox1->item(9)->setCheckState(Qt::Unchecked);
+
+    QTest::mouseClick(Form1->CheckBox2, Qt::LeftButton);
+    QVERIFY(!Form1->CheckListBox1->isEnabled());
+    for (int row = 0; row < 10; ++row)
+        QCOMPARE(Form1->CheckListBox1->item(row)->checkState(), Qt::Checked);
+}
+
+void DetailsPanelTest::edit2_storesEveryChangeAndAResetEmptiesIt()
+{
+    clickNode(nodeAt({0, 0}));
+    QTest::mouseClick(Form1->CheckBox1, Qt::LeftButton);
+    Form1->Edit2->setText(QStringLiteral("/spiele/s2"));
+    QCOMPARE(UiTestEnvironment::readSetting(GameFolderKey, "S2-Path"), std::string("/spiele/s2"));
+
+    // A reset empties the field and so the stored folder, but keeps the value.
+    clickNode(nodeAt({0}));
+    QCOMPARE(Form1->Edit2->text(), QString());
+    QVERIFY(UiTestEnvironment::hasValue(GameFolderKey, "S2-Path"));
+    QCOMPARE(UiTestEnvironment::readSetting(GameFolderKey, "S2-Path"), std::string());
+
+    // A reset of an empty field writes nothing.
+    {
+        const auto backend = tavrolin::openDefaultRegistry();
+        QVERIFY(backend->deleteKey(backend->rootKey(), GameFolderKey));
+    }
+    clickNode(nodeAt({2}));
+    QVERIFY(!UiTestEnvironment::keyExists(GameFolderKey));
+}
+
+QTEST_MAIN(DetailsPanelTest)
+#include "DetailsPanelTest.moc"

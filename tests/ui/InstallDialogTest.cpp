@@ -1,0 +1,471 @@
+// The install dialog: its layout, the rules of its opening, the game folder it settles, the
+// states it keeps between openings, its keys, and what OK hands on to the install run.
+#include "catalogue/CatalogueTree.h"
+#include "catalogue/RegistryBackend.h"
+#include "install/InstallRun.h"
+#include "ui/DirectoryListBox.h"
+#include "ui/ErrorBox.h"
+#include "ui/FlatLineEdit.h"
+#include "ui/FlatToolBar.h"
+#include "ui/Forms.h"
+#include "ui/MessageDialog.h"
+#include "ui/TabControl.h"
+#include "ui/ToolBarButton.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit6.h"
+#include "ui/support/MissionFolders.h"
+#include "ui/support/UiTestEnvironment.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QByteArray SampleCatalogue = "Kampagnen\r\n"
+                                   "\tMorvanta\r\n"
+                                   "\tSelwaric\r\n";
+
+const std::string NodeKeys = "SOFTWARE\\Varnek\\Campaign\\Verzeichnis\\";
+const std::string GameKey = "SOFTWARE\\BLUE_BYTE\\SETTLERS2";
+
+const QString RegistryFolderMissing = QStringLiteral(
+    "Konnte S2-Pfad nicht aus der Registry lesen! Die Registrierungsdatenbank ist eventuell "
+    "beschädigt oder nicht mehr aktuell.\r\n\r\nBitte konsultieren Sie Ihr S2-Handbuch oder "
+    "wählen Sie manuell den S2-Pfad aus!");
+
+QStringList messageTexts()
+{
+    QStringList texts;
+    for (const MessageDialog::Record& record : MessageDialog::history())
+        texts << record.text;
+    return texts;
+}
+
+QString gameDirectory()
+{
+    return QString::fromStdString(Form6->gameDirectory());
+}
+
+void clickNode(tavrolin::CatalogueNode* node)
+{
+    Form1->setSelectedNode(node);
+    const QRect place = Form1->TreeView1->visualRect(Form1->catalogueModel()->indexOf(node));
+    QTest::mouseClick(Form1->TreeView1->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+}
+
+// Chooses the install command. While the dialog is open, runs whileOpen and then cancels the
+// dialog if it is still open. Returns whether the dialog opened.
+bool chooseInstall(const std::function<void()>& whileOpen = {})
+{
+    bool fired = false;
+    bool opened = false;
+    QTimer::singleShot(0, Form1, [&] {
+        fired = true;
+        opened = Form6->isVisible();
+        if (opened && whileOpen)
+            whileOpen();
+        if (Form6->isVisible())
+            Form6->ToolButton3Click();
+    });
+    Form1->Installieren1->trigger();
+    return QTest::qWaitFor([&] { return fired; }, 5000) && opened;
+}
+
+void writeDword(const std::string& key, const std::string& name)
+{
+    const auto backend = tavrolin::openDefaultRegistry();
+    const auto handle = backend->createKey(backend->rootKey(), key);
+    if (!handle)
+        return;
+    backend->setValue(*handle,
+                      tavrolin::RegistryValue{name, tavrolin::ValueType::Dword, {1, 0, 0, 0}});
+    backend->closeKey(*handle);
+}
+
+QString separator()
+{
+    return QString(QDir::separator());
+}
+
+} // namespace
+
+class InstallDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void layout_placesCaptionsAndFocus();
+    void opening_captionNamesTheNodeSelectedNow();
+    void opening_withoutSelectedNodeRefuses();
+    void opening_alternativeFolderMissingWarns_givenIsTakenUntested();
+    void settle_fromTheGameRegistryEntry_data();
+    void settle_fromTheGameRegistryEntry();
+    void settle_unreadableEntryKeepsTheEarlierFolder();
+    void settle_onceAtEachOpening_browseFillsTheBackupField();
+    void backupBox_keepsItsStateAcrossOpenings();
+    void close_everyWayEmptiesTheBackupField();
+    void keys_escAndEnterActOnlyOnTheBox();
+    void ok_refusedFolderAndFailureLeaveTheDialogOpen();
+    void ok_withoutBackupAsksFirstAndClosesOnSuccess();
+
+private:
+    std::unique_ptr<UiTestEnvironment> m_env;
+};
+
+void InstallDialogTest::init()
+{
+    m_env = std::make_unique<UiTestEnvironment>();
+    m_env->writeFile(QStringLiteral("start/Campaigns.itm"), SampleCatalogue);
+    MissionFolders::writeGameFolder(*m_env, QStringLiteral("spiel"), "spiel");
+    MissionFolders::writeCampaignFolder(*m_env, QStringLiteral("morvanta"), "morvanta");
+    UiTestEnvironment::writeSetting(GameKey, "PATH", m_env->path("spiel").toStdString());
+    UiTestEnvironment::writeSetting(NodeKeys + "Morvanta10", "Path",
+                                    m_env->path("morvanta").toStdString());
+    QVERIFY(m_env->startApplication());
+    clickNode(Form1->catalogue().topLevelNode(0)->child(0));
+    QVERIFY(Form1->Installieren1->isEnabled());
+}
+
+void InstallDialogTest::cleanup()
+{
+    // Torn down first, so that a failed check here does not leave the windows to the next test.
+    const QStringList unanswered = m_env->unansweredDialogs();
+    const int unusedAnswers = MessageDialog::pendingAnswers();
+    m_env.reset();
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(QLatin1Char('|'))));
+    QCOMPARE(unusedAnswers, 0);
+}
+
+void InstallDialogTest::layout_placesCaptionsAndFocus()
+{
+    QCOMPARE(Form6->size(), QSize(536, 115));
+    QCOMPARE(Form6->minimumSize(), Form6->maximumSize());
+    QVERIFY(
+        !(Form6->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(Form6->GroupBox1->geometry(), QRect(7, 2, 522, 107));
+    QCOMPARE(Form6->GroupBox1->title(), QString());
+    QCOMPARE(Form6->Label1->text(), QStringLiteral("&gewünschtes Backupverzeichnis:"));
+    QCOMPARE(Form6->Label1->pos(), QPoint(131, 17));
+    QCOMPARE(Form6->Label1->buddy(), static_cast<QWidget*>(Form6->Edit1));
+    QCOMPARE(Form6->CheckBox1->text(), QStringLiteral("&Backup anlegen"));
+    QCOMPARE(Form6->CheckBox1->pos(), QPoint(9, 34));
+    QVERIFY(Form6->CheckBox1->isChecked());
+    QCOMPARE(Form6->Edit1->geometry(), QRect(131, 32, 307, 21));
+    QCOMPARE(Form6->ToolBar1->geometry(), QRect(441, 22, 75, 40));
+    QCOMPARE(Form6->ToolBar2->geometry(), QRect(203, 59, 118, 40));
+
+    const struct {
+        ToolBarButton* button;
+        QString caption;
+        QSize size;
+    } buttons[] = {
+        {Form6->ToolButton1, QStringLiteral("&Durchsuchen"), {77, 36}},
+        {Form6->ToolButton2, QStringLiteral("      OK      "), {59, 36}},
+        {Form6->ToolButton3, QStringLiteral("  Abbruch  "), {59, 36}},
+    };
+    for (const auto& row : buttons) {
+        QCOMPARE(row.button->text(), row.caption);
+        QCOMPARE(row.button->size(), row.size);
+        QCOMPARE(row.button->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!row.button->icon().isNull());
+    }
+    // Nothing clipped: the captions fit their controls.
+    QVERIFY(Form6->Label1->width() >= Form6->Label1->sizeHint().width());
+    QVERIFY(Form6->CheckBox1->width() >= Form6->CheckBox1->sizeHint().width());
+
+    // The focus moves only between the box and the field, and starts on the box.
+    QCOMPARE(Form6->CheckBox1->nextInFocusChain(), static_cast<QWidget*>(Form6->Edit1));
+    QVERIFY(chooseInstall([] {
+        QCOMPARE(Form6->focusWidget(), static_cast<QWidget*>(Form6->CheckBox1));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form6->CheckBox1));
+        QTest::keyClick(Form6, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form6->Edit1));
+        QTest::keyClick(Form6, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form6->CheckBox1));
+    }));
+}
+
+void InstallDialogTest::opening_captionNamesTheNodeSelectedNow()
+{
+    QString caption;
+    QVERIFY(chooseInstall([&] { caption = Form6->GroupBox1->title(); }));
+    QCOMPARE(caption, QStringLiteral("Installation von \"Morvanta\":"));
+
+    // Another node selected without a refresh: the caption follows the selection, the campaign
+    // folder stays that of the node clicked before.
+    Form1->setSelectedNode(Form1->catalogue().topLevelNode(0)->child(1));
+    QVERIFY(chooseInstall([&] { caption = Form6->GroupBox1->title(); }));
+    QCOMPARE(caption, QStringLiteral("Installation von \"Selwaric\":"));
+    QCOMPARE(Form1->Kam_Verz->text(), m_env->path("morvanta"));
+    QVERIFY(MessageDialog::history().isEmpty());
+}
+
+void InstallDialogTest::opening_withoutSelectedNodeRefuses()
+{
+    Form1->clearSelection();
+    QVERIFY(Form1->Installieren1->isEnabled());
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    QVERIFY(!chooseInstall());
+    QCOMPARE(messageTexts(), QStringList{QStringLiteral("Kein Knoten ausgewählt!")});
+    QCOMPARE(MessageDialog::history().first().kind, MessageDialog::Kind::Error);
+    QCOMPARE(MessageDialog::history().first().buttons, MessageDialog::Buttons(MessageDialog::Ok));
+}
+
+void InstallDialogTest::opening_alternativeFolderMissingWarns_givenIsTakenUntested()
+{
+    QTest::mouseClick(Form1->CheckBox1, Qt::LeftButton);
+    QVERIFY(!Form1->CheckBox1->isChecked());
+    QCOMPARE(Form1->Edit2->text(), QString());
+
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    QVERIFY(!chooseInstall());
+    QCOMPARE(messageTexts(),
+             QStringList{QStringLiteral("Sie haben kein alternatives S2-Verzeichnis angegeben!")});
+    QCOMPARE(MessageDialog::history().first().kind, MessageDialog::Kind::Warning);
+    QCOMPARE(ErrorBox::history(), QStringList());
+    // The caption was set before the check.
+    QCOMPARE(Form6->GroupBox1->title(), QStringLiteral("Installation von \"Morvanta\":"));
+
+    // Any text will do: the chooser tested it when the user chose it.
+    MessageDialog::clearHistory();
+    Form1->Edit2->setText(QStringLiteral("kein Ordner"));
+    QVERIFY(chooseInstall());
+    QCOMPARE(gameDirectory(), QStringLiteral("kein Ordner"));
+    QVERIFY(MessageDialog::history().isEmpty());
+}
+
+void InstallDialogTest::settle_fromTheGameRegistryEntry_data()
+{
+    QTest::addColumn<QString>("folder"); // below the temporary folder; empty: no entry at all
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("warned");
+
+    QTest::newRow("folder holding S2.exe") << QStringLiteral("spiel") << QString() << false;
+    QTest::newRow("with trailing separator") << QStringLiteral("spiel") << separator() << false;
+    QTest::newRow("S2.EXE in other case") << QStringLiteral("gross") << QString() << false;
+    QTest::newRow("folder without S2.exe") << QStringLiteral("leer") << QString() << true;
+    QTest::newRow("no game entry") << QString() << QString() << true;
+}
+
+void InstallDialogTest::settle_fromTheGameRegistryEntry()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, suffix);
+    QFETCH(bool, warned);
+
+    m_env->writeFile(QStringLiteral("gross/S2.EXE"), "game");
+    QDir().mkpath(m_env->path(QStringLiteral("leer")));
+    QString expected;
+    if (folder.isEmpty()) {
+        const auto backend = tavrolin::openDefaultRegistry();
+        QVERIFY(backend->deleteKey(backend->rootKey(), GameKey));
+    } else {
+        expected = m_env->path(folder) + suffix;
+        UiTestEnvironment::writeSetting(GameKey, "PATH", expected.toStdString());
+    }
+    if (warned)
+        MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+
+    QVERIFY(chooseInstall());
+    QCOMPARE(gameDirectory(), expected);
+    QCOMPARE(messageTexts(), warned ? QStringList{RegistryFolderMissing} : QStringList{});
+    if (warned)
+        QCOMPARE(MessageDialog::history().first().kind, MessageDialog::Kind::Error);
+}
+
+void InstallDialogTest::settle_unreadableEntryKeepsTheEarlierFolder()
+{
+    QVERIFY(chooseInstall());
+    QCOMPARE(gameDirectory(), m_env->path("spiel"));
+
+    writeDword(GameKey, "PATH");
+    QVERIFY(chooseInstall());
+    QCOMPARE(ErrorBox::history().size(), 1);
+    QVERIFY2(ErrorBox::history().first().contains(QStringLiteral("Ungültiger Datentyp")),
+             qPrintable(ErrorBox::history().first()));
+    QCOMPARE(gameDirectory(), m_env->path("spiel"));
+}
+
+void InstallDialogTest::settle_onceAtEachOpening_browseFillsTheBackupField()
+{
+    MissionFolders::writeGameFolder(*m_env, QStringLiteral("spiel2"), "spiel2");
+    QDir().mkpath(m_env->path(QStringLiteral("sicherung")));
+    int chooserMode = -1;
+    QString field;
+    QVERIFY(chooseInstall([&] {
+        UiTestEnvironment::writeSetting(GameKey, "PATH", m_env->path("spiel2").toStdString());
+        QTimer::singleShot(0, Form1, [&] {
+            if (!Form2->isVisible())
+                return;
+            chooserMode = Form2->TabControl1->currentIndex();
+            Form2->DirectoryListBox1->setDirectory(m_env->path(QStringLiteral("sicherung")));
+            Form2->ToolButton1Click();
+            if (Form2->isVisible())
+                Form2->ToolButton2Click();
+        });
+        QTest::mouseClick(Form6->ToolButton1, Qt::LeftButton);
+        field = Form6->Edit1->text();
+        // The chooser over the dialog does not settle the game folder again.
+        QCOMPARE(gameDirectory(), m_env->path("spiel"));
+    }));
+    QCOMPARE(chooserMode, static_cast<int>(TForm2::BackupFolder));
+    QCOMPARE(field, m_env->path(QStringLiteral("sicherung")));
+
+    // The next opening reads the entry again.
+    QVERIFY(chooseInstall());
+    QCOMPARE(gameDirectory(), m_env->path("spiel2"));
+}
+
+void InstallDialogTest::backupBox_keepsItsStateAcrossOpenings()
+{
+    const auto backupControlsEnabled = [](bool enabled) {
+        return Form6->Edit1->isEnabled() == enabled && Form6->Label1->isEnabled() == enabled &&
+               Form6->ToolButton1->isEnabled() == enabled;
+    };
+    QVERIFY(chooseInstall([&] {
+        QVERIFY(backupControlsEnabled(true));
+        QTest::mouseClick(Form6->CheckBox1, Qt::LeftButton);
+        QVERIFY(!Form6->CheckBox1->isChecked());
+        QVERIFY(backupControlsEnabled(false));
+    }));
+    QVERIFY(chooseInstall([&] {
+        QVERIFY(!Form6->CheckBox1->isChecked());
+        QVERIFY(backupControlsEnabled(false));
+        // The space bar toggles it like the mouse.
+        QTest::keyClick(Form6->CheckBox1, Qt::Key_Space);
+        QVERIFY(Form6->CheckBox1->isChecked());
+        QVERIFY(backupControlsEnabled(true));
+    }));
+    QVERIFY(Form6->CheckBox1->isChecked());
+    QVERIFY(backupControlsEnabled(true));
+}
+
+void InstallDialogTest::close_everyWayEmptiesTheBackupField()
+{
+    const std::function<void()> closeWays[] = {
+        [] { QTest::mouseClick(Form6->ToolButton3, Qt::LeftButton); },
+        [] { QTest::keyClick(Form6->CheckBox1, Qt::Key_Escape); },
+        [] { Form6->close(); }, // the title bar's close box
+    };
+    for (const auto& closeDialog : closeWays) {
+        bool closed = false;
+        QVERIFY(chooseInstall([&] {
+            QCOMPARE(Form6->Edit1->text(), QString());
+            QTest::keyClicks(Form6->Edit1, QStringLiteral("/sicherung"));
+            closeDialog();
+            closed = !Form6->isVisible();
+        }));
+        QVERIFY(closed);
+        QCOMPARE(Form6->Edit1->text(), QString());
+        QCOMPARE(Form6->result(), TForm6::ModalResultCancel);
+    }
+    QVERIFY(MessageDialog::history().isEmpty());
+}
+
+void InstallDialogTest::keys_escAndEnterActOnlyOnTheBox()
+{
+    QVERIFY(chooseInstall([] {
+        // In the field the two keys do nothing.
+        Form6->Edit1->setFocus();
+        QTest::keyClick(Form6->Edit1, Qt::Key_Escape);
+        QTest::keyClick(Form6->Edit1, Qt::Key_Return);
+        QVERIFY(Form6->isVisible());
+        QVERIFY(MessageDialog::history().isEmpty());
+
+        // On the box Enter is OK: here the run refuses the empty backup folder.
+        MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+        QTest::keyClick(Form6->CheckBox1, Qt::Key_Return);
+        QCOMPARE(messageTexts(),
+                 QStringList{QStringLiteral(
+                     "Sie haben kein Verzeichnis ausgewählt. Installation wird abgebrochen!")});
+        QVERIFY(Form6->isVisible());
+
+        // Esc on the box closes, whatever the modifiers.
+        QTest::keyClick(Form6->CheckBox1, Qt::Key_Escape, Qt::ShiftModifier);
+        QVERIFY(!Form6->isVisible());
+    }));
+}
+
+void InstallDialogTest::ok_refusedFolderAndFailureLeaveTheDialogOpen()
+{
+    const QString game = m_env->path("spiel");
+    QDir().mkpath(m_env->path(QStringLiteral("belegt/Maps")));
+    QVERIFY(chooseInstall([&] {
+        // A folder that holds a campaign: refused; the field shows the separator the run added.
+        const QString taken = m_env->path(QStringLiteral("belegt"));
+        Form6->Edit1->setText(taken);
+        MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+        QTest::mouseClick(Form6->ToolButton2, Qt::LeftButton);
+        QCOMPARE(messageTexts(), QStringList{QString::fromUtf8(
+                                     tavrolin::install::install_messages::FolderHoldsCampaign)});
+        QVERIFY(Form6->isVisible());
+        QCOMPARE(Form6->Edit1->text(), taken + separator());
+
+        // A campaign without its shared text: the failure reaches the error box, and nothing
+        // has been changed.
+        QFile::remove(m_env->path(QStringLiteral("morvanta/Txt/Ongame.ger")));
+        Form6->Edit1->setText(m_env->path(QStringLiteral("sicherung")));
+        QTest::mouseClick(Form6->ToolButton2, Qt::LeftButton);
+        QCOMPARE(ErrorBox::history(),
+                 QStringList{QString::fromUtf8(tavrolin::install::install_messages::Failure)});
+        QVERIFY(Form6->isVisible());
+        QCOMPARE(Form6->Edit1->text(), m_env->path(QStringLiteral("sicherung")) + separator());
+    }));
+    QVERIFY(!QDir(m_env->path(QStringLiteral("sicherung"))).exists());
+    for (int member = 0; member < MissionFolders::memberCount(); ++member)
+        QCOMPARE(m_env->readFile(MissionFolders::gameFile(QStringLiteral("spiel"), member)),
+                 MissionFolders::content("spiel", MissionFolders::fileName(member)));
+    // Only the group stays of what the refused run added.
+    const tavrolin::CatalogueNode* backups = Form1->catalogue().topLevelNode(1);
+    QVERIFY(backups);
+    QCOMPARE(backups->text(), std::string("Backups"));
+    QCOMPARE(backups->childCount(), 0);
+    QVERIFY(!UiTestEnvironment::keyExists(NodeKeys + "Backup010"));
+}
+
+void InstallDialogTest::ok_withoutBackupAsksFirstAndClosesOnSuccess()
+{
+    const QString warning = QString::fromUtf8(tavrolin::install::install_messages::NoBackupWarning);
+    QVERIFY(chooseInstall([&] {
+        QTest::mouseClick(Form6->CheckBox1, Qt::LeftButton);
+        // "&Abbrechen": nothing happens, the dialog stays.
+        MessageDialog::setNextAnswer(MessageDialog::ResultAbort);
+        QTest::mouseClick(Form6->ToolButton2, Qt::LeftButton);
+        QCOMPARE(messageTexts(), QStringList{warning});
+        QCOMPARE(MessageDialog::history().first().kind, MessageDialog::Kind::Warning);
+        QCOMPARE(MessageDialog::history().first().buttons,
+                 MessageDialog::Buttons(MessageDialog::Ok | MessageDialog::Abort));
+        QVERIFY(Form6->isVisible());
+        QCOMPARE(m_env->readFile(MissionFolders::gameFile(QStringLiteral("spiel"), 0)),
+                 MissionFolders::content("spiel", MissionFolders::fileName(0)));
+
+        // Esc on the warning answers OK: the install runs and the dialog closes.
+        MessageDialog::clearHistory();
+        MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+        MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+        QTest::mouseClick(Form6->ToolButton2, Qt::LeftButton);
+        QCOMPARE(messageTexts(),
+                 (QStringList{warning,
+                              QString::fromUtf8(tavrolin::install::install_messages::Success)}));
+        QVERIFY(!Form6->isVisible());
+    }));
+    for (int member = 0; member < MissionFolders::memberCount(); ++member)
+        QCOMPARE(m_env->readFile(MissionFolders::gameFile(QStringLiteral("spiel"), member)),
+                 MissionFolders::content("morvanta", MissionFolders::fileName(member)));
+    // Without a backup the catalogue is not touched.
+    QCOMPARE(Form1->catalogue().topLevelCount(), 1);
+}
+
+QTEST_MAIN(InstallDialogTest)
+#include "InstallDialogTest.moc"

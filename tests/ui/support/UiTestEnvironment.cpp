@@ -1,0 +1,134 @@
+#include "ui/support/UiTestEnvironment.h"
+
+#include "catalogue/RegistryBackend.h"
+#include "catalogue/SettingsAccessor.h"
+#include "ui/AboutBox.h"
+#include "ui/Application.h"
+#include "ui/ErrorBox.h"
+#include "ui/Forms.h"
+#include "ui/MessageDialog.h"
+#include "ui/MessageDialogWindow.h"
+#include "ui/Unit1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTest>
+
+UiTestEnvironment::UiTestEnvironment()
+    : m_hadConfigHome(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")),
+      m_oldWorkingFolder(QDir::currentPath())
+{
+    initialiseApplication();
+    m_oldConfigHome = qgetenv("XDG_CONFIG_HOME");
+    QDir(m_dir.path()).mkpath(QStringLiteral("config"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("start"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(path(QStringLiteral("config"))));
+    QDir::setCurrent(workingFolder());
+
+    ErrorBox::setAutoDismiss(true);
+    ErrorBox::clearHistory();
+    AboutBox::setAutoDismiss(true);
+    AboutBox::resetShownCount();
+    MessageDialog::clearAnswers();
+    MessageDialog::clearHistory();
+
+    m_watchdog.setInterval(200);
+    QObject::connect(&m_watchdog, &QTimer::timeout, [this] {
+        auto* dialog = qobject_cast<MessageDialogWindow*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        const auto* text = dialog->findChild<QLabel*>(QStringLiteral("messageText"));
+        m_unanswered << (text ? text->text() : QString());
+        qWarning("Unanswered message dialog closed: %s", qPrintable(m_unanswered.last()));
+        dialog->reject();
+    });
+    m_watchdog.start();
+}
+
+void UiTestEnvironment::setDialogWatchdog(bool on)
+{
+    if (on)
+        m_watchdog.start();
+    else
+        m_watchdog.stop();
+}
+
+UiTestEnvironment::~UiTestEnvironment()
+{
+    stopApplication();
+    MessageDialog::clearAnswers();
+    QDir::setCurrent(m_oldWorkingFolder);
+    if (m_hadConfigHome)
+        qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+}
+
+QString UiTestEnvironment::path(const QString& relative) const
+{
+    return QDir::toNativeSeparators(QDir(m_dir.path()).filePath(relative));
+}
+
+void UiTestEnvironment::writeFile(const QString& relative, const QByteArray& content) const
+{
+    const QString file = path(relative);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(content);
+}
+
+QByteArray UiTestEnvironment::readFile(const QString& relative) const
+{
+    QFile in(path(relative));
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+bool UiTestEnvironment::startApplication()
+{
+    createApplicationWindows();
+    showMainWindow();
+    return QTest::qWaitFor([] { return Form1->firstActivationDone(); }, 5000);
+}
+
+void UiTestEnvironment::stopApplication()
+{
+    if (Form1)
+        destroyApplicationWindows();
+}
+
+void UiTestEnvironment::writeSetting(const std::string& key, const std::string& name,
+                                     const std::string& value)
+{
+    tavrolin::SettingsAccessor registry;
+    registry.openKey(key, true);
+    registry.writeString(name, value);
+}
+
+std::string UiTestEnvironment::readSetting(const std::string& key, const std::string& name)
+{
+    tavrolin::SettingsAccessor registry;
+    registry.openKey(key, false);
+    return registry.readString(name);
+}
+
+bool UiTestEnvironment::hasValue(const std::string& key, const std::string& name)
+{
+    const auto backend = tavrolin::openDefaultRegistry();
+    const auto handle = backend->openKey(backend->rootKey(), key);
+    if (!handle)
+        return false;
+    tavrolin::RegistryValue value;
+    const bool found = backend->queryValue(*handle, name, value) == tavrolin::ValueStatus::Found;
+    backend->closeKey(*handle);
+    return found;
+}
+
+bool UiTestEnvironment::keyExists(const std::string& key)
+{
+    tavrolin::SettingsAccessor registry;
+    return registry.keyExists(key);
+}

@@ -1,0 +1,46 @@
+#include "ui/Application.h"
+
+#include "ui/ShortcutNameTranslator.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QStyleFactory>
+
+QString applicationTitle()
+{
+    return QStringLiteral("S2-Tavrolin");
+}
+
+void initialiseApplication()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+
+    // The task bar's name of the program; unlike the display name it leaves window titles alone.
+    QCoreApplication::setApplicationName(applicationTitle());
+
+    // One look on every desktop: the classic style, with group box captions set into their
+    // frames and the tree's dotted lines and boxed expand buttons, as the layout was made for.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+
+    // "MS Sans Serif" 11 pixels high is the window font. Without Wine's own MS Sans Serif,
+    // fontconfig would pick a wider face; Liberation Sans keeps the metrics the layout expects.
+    // Likewise Liberation Serif stands in for Times New Roman.
+    const QStringList families = QFontDatabase::families();
+    if (!families.contains(QStringLiteral("MS Sans Serif"))) {
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
+                                  QStringLiteral("Liberation Sans"));
+    }
+    if (!families.contains(QStringLiteral("Times New Roman"))) {
+        QFont::insertSubstitution(QStringLiteral("Times New Roman"),
+                                  QStringLiteral("Liberation Serif"));
+    }
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+
+    QCoreApplication::installTranslator(new ShortcutNameTranslator(qApp));
+}

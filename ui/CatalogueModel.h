@@ -1,0 +1,49 @@
+#pragma once
+
+#include "catalogue/CatalogueObserver.h"
+
+#include <QAbstractItemModel>
+
+namespace tavrolin {
+class CatalogueNode;
+class CatalogueTree;
+} // namespace tavrolin
+
+// Shows the one catalogue tree to Qt's views without copying it: every index points at its node,
+// and the tree's change notices become the model's signals. Node texts can be edited in place.
+class CatalogueModel : public QAbstractItemModel, private tavrolin::CatalogueObserver {
+    Q_OBJECT
+public:
+    explicit CatalogueModel(tavrolin::CatalogueTree& tree, QObject* parent = nullptr);
+    ~CatalogueModel() override;
+
+    tavrolin::CatalogueTree& tree() const { return m_tree; }
+    // The node of an index; nullptr for the invalid index.
+    static tavrolin::CatalogueNode* nodeAt(const QModelIndex& index);
+    // The index of a node; the invalid index for nullptr.
+    QModelIndex indexOf(const tavrolin::CatalogueNode* node) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    // An in-place edit of a node text was accepted; sent before the node takes the new text.
+    void textEditAccepted(tavrolin::CatalogueNode* node, const QString& newText);
+
+private:
+    void nodeAboutToBeAdded(tavrolin::CatalogueNode* parent, int row) override;
+    void nodeAdded(tavrolin::CatalogueNode* node) override;
+    void nodeAboutToBeRemoved(tavrolin::CatalogueNode* node) override;
+    void nodeRemoved(tavrolin::CatalogueNode* parent, int row) override;
+    void textChanged(tavrolin::CatalogueNode* node) override;
+    void aboutToBeCleared() override;
+    void cleared() override;
+
+    tavrolin::CatalogueTree& m_tree;
+};

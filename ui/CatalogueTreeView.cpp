@@ -1,0 +1,77 @@
+#include "ui/CatalogueTreeView.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Hot tracking: the text under the mouse is drawn underlined in the link colour.
+class HotTrackDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if ((option->state & QStyle::State_MouseOver) &&
+            !(option->state & QStyle::State_Selected)) {
+            option->font.setUnderline(true);
+            option->palette.setColor(QPalette::Text, QColor(0, 0, 255));
+        }
+    }
+};
+
+} // namespace
+
+CatalogueTreeView::CatalogueTreeView(QWidget* parent) : QTreeView(parent)
+{
+    setHeaderHidden(true);
+    setIndentation(19);
+    setRootIsDecorated(true);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::SelectedClicked);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setItemDelegate(new HotTrackDelegate(this));
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+
+    // The selection keeps its colours when the tree loses the focus.
+    QPalette colours = palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+    setPalette(colours);
+}
+
+void CatalogueTreeView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+        emit mousePressed(event->button(), event->modifiers(), pos);
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+    emit mousePressed(event->button(), event->modifiers(), pos);
+}
+
+void CatalogueTreeView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit primaryClicked();
+}
+
+bool CatalogueTreeView::viewportEvent(QEvent* event)
+{
+    // No tool tips for texts cut off at the edge.
+    if (event->type() == QEvent::ToolTip)
+        return true;
+    return QTreeView::viewportEvent(event);
+}

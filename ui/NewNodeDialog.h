@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+class FlatLineEdit;
+class FlatToolBar;
+class QLabel;
+class QTimer;
+class QToolButton;
+
+// What the two new-node dialogs share: a label, the name field Txt and a flat tool bar with OK and
+// "  Abbruch  ". OK adds a node bearing the trimmed name at the dialog's place beside or below the
+// selected node, closes the dialog and saves the catalogue. Every close empties Txt, so that the
+// dialog always opens empty. Enter and Esc in Txt click OK and "  Abbruch  "; the dialog has no
+// default or cancel button of its own.
+class NewNodeDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Every way of closing the dialog ends with this modal result; no caller looks at it.
+    static constexpr int ModalResultCancel = 2;
+
+    QLabel* Label1;
+    FlatLineEdit* Txt;
+    FlatToolBar* ToolBar1;
+    QToolButton* OK;
+    QToolButton* ESCAPE;
+    // Stopped; started for 10 ms by a blank typed into the empty field.
+    QTimer* Timer1;
+
+    void OKClick();
+    void ESCAPEClick();
+    void FormClose();
+    // Keys of Txt, before the field sees them.
+    void TxtKeyDown(int key, Qt::KeyboardModifiers shift);
+    void Timer1Timer();
+
+    // Shows the dialog modally in the middle of the desktop; returns when it has closed.
+    int exec() override;
+    void done(int result) override;
+
+protected:
+    // labelMovesFocus: whether Alt with the label's underlined letter moves the focus to Txt.
+    NewNodeDialog(QWidget* parent, const QString& caption, int clientHeight, bool labelMovesFocus);
+
+    // Adds a node bearing the text at this dialog's place relative to the selected node; with no
+    // node selected, as the last top-level node.
+    virtual void addNode(const std::string& text) = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool m_labelMovesFocus;
+};

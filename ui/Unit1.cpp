@@ -1,0 +1,532 @@
+#include "ui/Unit1.h"
+
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/NodeKey.h"
+#include "catalogue/SettingsAccessor.h"
+#include "ui/AboutBox.h"
+#include "ui/BevelPanel.h"
+#include "ui/CatalogueModel.h"
+#include "ui/CatalogueTreeView.h"
+#include "ui/FlatLineEdit.h"
+#include "ui/FlatToolBar.h"
+#include "ui/HandlerGuard.h"
+#include "ui/LinkTargets.h"
+#include "ui/MessageDialog.h"
+#include "ui/Pictures.h"
+#include "ui/ToolBarButton.h"
+#include "ui/ToolBarMenuBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QSessionManager>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+
+namespace {
+
+// Rows of the mission list are 13 pixels high.
+class MissionRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), 13};
+    }
+};
+
+QFont boldFont()
+{
+    QFont font;
+    font.setBold(true);
+    return font;
+}
+
+// A menu entry that only shows a shortcut: the key's name after a tab, not a working shortcut.
+QString withShownShortcut(const QString& caption, const QKeySequence& keys)
+{
+    return caption + QLatin1Char('\t') + keys.toString(QKeySequence::NativeText);
+}
+
+QAction* addEntry(QMenu* menu, const QString& caption, int picture = -1)
+{
+    QAction* action = menu->addAction(caption);
+    if (picture >= 0)
+        action->setIcon(Pictures::menuIcon(picture));
+    // The bound tool buttons show the caption as it is, with its underlined letter.
+    action->setIconText(caption.section(QLatin1Char('\t'), 0, 0));
+    return action;
+}
+
+QMenu* addSubmenu(QMenu* menu, const QString& caption)
+{
+    auto* submenu = new QMenu(caption, menu);
+    menu->addMenu(submenu);
+    return submenu;
+}
+
+QToolButton* makeMenuButton(FlatToolBar* bar, const QString& caption, int picture)
+{
+    auto* button = new QToolButton(bar);
+    button->setText(caption);
+    button->setIcon(Pictures::aktiv(picture));
+    button->setIconSize(QSize(Pictures::Size, Pictures::Size));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(button->sizeHint().width(), 22);
+    bar->addButton(button);
+    return button;
+}
+
+ToolBarButton* makeToolBarButton(FlatToolBar* bar, QAction* action, int picture)
+{
+    auto* button = new ToolBarButton(bar);
+    button->setToolBarIcon(picture >= 0 ? Pictures::toolBarIcon(picture) : Pictures::blank());
+    button->bindTo(action);
+    button->setIconSize(QSize(Pictures::Size, Pictures::Size));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // As wide as the caption needs, with a few pixels for the frame: the five captions just
+    // fill the bar.
+    const int captionWidth =
+        button->fontMetrics().horizontalAdvance(QString(button->text()).remove(QLatin1Char('&')));
+    button->setFixedSize(std::max(captionWidth, Pictures::Size) + 7, 36);
+    bar->addButton(button);
+    return button;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Tavrolin 1.02"));
+    setWindowIcon(Pictures::applicationIcon());
+    setFixedSize(600, 409);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    m_model = std::make_unique<CatalogueModel>(m_catalogue);
+    createMenus();
+    createTopBar();
+    createPanel();
+    connectHandlers();
+    setUpCatalogueEditing();
+
+    TreeView1->setFocus();
+    guarded([this] { FormCreate(); });
+}
+
+TForm1::~TForm1()
+{
+    // The view lets go of the model before the model and then the catalogue go.
+    TreeView1->setModel(nullptr);
+}
+
+void TForm1::createMenus()
+{
+    Kampagne1 = new QMenu(QStringLiteral("&Datei"), this);
+    NeuerHauptknoten1 = addEntry(Kampagne1, QStringLiteral("Neuer Hau&ptknoten..."), 2);
+    NeuerHauptknoten1->setFont(boldFont());
+    Kampagne1->setDefaultAction(NeuerHauptknoten1);
+    NeuerUnterknoten1 = addEntry(Kampagne1, QStringLiteral("Neuer &Unterknoten..."), 3);
+    GewhltenKnotenumbenennen1 =
+        addEntry(Kampagne1, withShownShortcut(QStringLiteral("Gewählten Knoten &umbenennen..."),
+                                              QKeySequence(Qt::CTRL | Qt::Key_U)));
+    GewhltenKnotenlschen2 =
+        addEntry(Kampagne1, withShownShortcut(QStringLiteral("Gewählten Knoten &löschen..."),
+                                              QKeySequence(Qt::Key_Delete)));
+    N1 = Kampagne1->addSeparator();
+    Installieren1 = addEntry(Kampagne1, QStringLiteral("Gewählte Kampagne i&nstallieren..."), 0);
+    Installieren1->setEnabled(false);
+    N2 = Kampagne1->addSeparator();
+    S2Verzeichnisfestlegen1 = addEntry(Kampagne1, QStringLiteral("&S2-Verzeichnis festlegen..."));
+    S2Verzeichnisfestlegen1->setEnabled(false);
+    N8 = Kampagne1->addSeparator();
+    Beenden1 = addEntry(Kampagne1, QStringLiteral("&Beenden..."), 4);
+
+    Internet1 = new QMenu(QStringLiteral("&Internet"), this);
+    Internet1->setIcon(Pictures::menuIcon(6));
+    QMenu* morvanta = addSubmenu(Internet1, QStringLiteral("&Morvanta-Download"));
+    MorvantaDownload1 = morvanta->menuAction();
+    S2Page2 = addEntry(morvanta, QStringLiteral("&S2-Page (mit Zubehör)"));
+    S2PageohneZubehr1 = addEntry(morvanta, QStringLiteral("S2-Page (&ohne Zubehör)"));
+    TessikSoftware2 = addEntry(morvanta, QStringLiteral("&Tessik-Software"));
+    QMenu* selwaric = addSubmenu(Internet1, QStringLiteral("&Selwaric-Download"));
+    NSelwaricDownload1 = selwaric->menuAction();
+    TessikSoftware3 = addEntry(selwaric, QStringLiteral("&Tessik-Software"));
+    Internet1->addSeparator();
+    S2Page1 = addEntry(Internet1, QStringLiteral("&S2-Page"));
+    TessikSoftware1 = addEntry(Internet1, QStringLiteral("&Tessik-Software"));
+    S2Forum1 = addEntry(Internet1, QStringLiteral("S2-Foru&m"));
+    Internet1->addSeparator();
+    QMenu* mail = addSubmenu(Internet1, QStringLiteral("&eMail"));
+    eMail1 = mail->menuAction();
+    eMail1->setIcon(Pictures::menuIcon(5));
+    eMail1->setFont(boldFont());
+    Internet1->setDefaultAction(eMail1);
+    Programmautor1 = addEntry(mail, QString::fromUtf8(LinkTargets::ProgramAuthor.caption));
+    mail->addSeparator();
+    QMenu* authors = addSubmenu(mail, QStringLiteral("&Autoren von Selwaric"));
+    AutorenvonSelwaric1 = authors->menuAction();
+    Kampagnenautor1 = addEntry(authors, QString::fromUtf8(LinkTargets::CampaignAuthor1.caption));
+    Kampagnenautor2 = addEntry(authors, QString::fromUtf8(LinkTargets::CampaignAuthor2.caption));
+    Kampagnenautor3 = addEntry(authors, QString::fromUtf8(LinkTargets::CampaignAuthor3.caption));
+
+    Hilfe1 = new QMenu(QStringLiteral("&Hilfe"), this);
+    Hilfe1->setIcon(Pictures::menuIcon(7));
+    Readmelesen1 = addEntry(Hilfe1, QStringLiteral("&Readme lesen..."), 9);
+    Readmelesen1->setFont(boldFont());
+    Readmelesen1->setShortcut(QKeySequence(Qt::Key_F1));
+    Readmelesen1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Readmelesen1); // F1 anywhere in the window
+    Hilfe1->setDefaultAction(Readmelesen1);
+    Hilfe1->addSeparator();
+    Info1 = addEntry(Hilfe1, QStringLiteral("&Info..."));
+
+    PopupMenu1 = new QMenu(this);
+    GewhltenKnotenbearbeiten1 =
+        PopupMenu1->addAction(QStringLiteral("Gewählten Knoten &umbenennen..."));
+    GewhltenKnotenbearbeiten1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    GewhltenKnotenlschen1 = PopupMenu1->addAction(QStringLiteral("Gewählten Knoten &löschen..."));
+    GewhltenKnotenlschen1->setShortcut(QKeySequence(Qt::Key_Delete));
+    for (QAction* action : {GewhltenKnotenbearbeiten1, GewhltenKnotenlschen1})
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+
+    Timer1 = new QTimer(this);
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(2500);
+}
+
+void TForm1::createTopBar()
+{
+    ToolBar2 = new FlatToolBar(this);
+    ToolBar2->setGeometry(0, 0, 600, 22);
+    ToolButton3 = makeMenuButton(ToolBar2, QStringLiteral("&Datei"), 8);
+    ToolButton10 = makeMenuButton(ToolBar2, QStringLiteral("&Internet"), 6);
+    ToolButton4 = makeMenuButton(ToolBar2, QStringLiteral("&Hilfe"), 7);
+    MainMenu1 = new ToolBarMenuBar(this);
+    MainMenu1->addMenu(ToolButton3, Kampagne1);
+    MainMenu1->addMenu(ToolButton10, Internet1);
+    MainMenu1->addMenu(ToolButton4, Hilfe1);
+}
+
+void TForm1::createPanel()
+{
+    Panel1 = new BevelPanel(this);
+    Panel1->setGeometry(0, 22, 600, 387);
+
+    SpeedButton1 = new QToolButton(Panel1);
+    SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    SpeedButton1->setText(QStringLiteral("Bitte lesen Sie zunächst die Readme.txt!"));
+    QFont readmeFont(QStringLiteral("Times New Roman"));
+    readmeFont.setPixelSize(16);
+    readmeFont.setBold(true);
+    SpeedButton1->setFont(readmeFont);
+    SpeedButton1->setGeometry(2, 3, 281, 22);
+
+    TreeView1 = new CatalogueTreeView(Panel1);
+    TreeView1->setModel(m_model.get());
+    TreeView1->setGeometry(2, 26, 281, 320);
+    TreeView1->addAction(GewhltenKnotenbearbeiten1);
+    TreeView1->addAction(GewhltenKnotenlschen1);
+
+    ToolBar1 = new FlatToolBar(Panel1);
+    ToolBar1->setGeometry(2, 347, 596, 38);
+    ToolButton1 = makeToolBarButton(ToolBar1, NeuerHauptknoten1, 2);
+    ToolButton2 = makeToolBarButton(ToolBar1, NeuerUnterknoten1, 3);
+    ToolButton5 = makeToolBarButton(ToolBar1, Installieren1, 0);
+    ToolButton6 = makeToolBarButton(ToolBar1, S2Verzeichnisfestlegen1, -1);
+    ToolButton7 = makeToolBarButton(ToolBar1, Beenden1, 4);
+
+    createDetailsPanel(Panel1);
+
+    QWidget* tabOrder[] = {TreeView1,     ToolButton1, ToolButton2, ToolButton5, ToolButton6,
+                           ToolButton7,   Kam_Verz,    ToolButton9, ToolButton8, CheckBox2,
+                           CheckListBox1, CheckBox1,   Edit2};
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+}
+
+void TForm1::createDetailsPanel(QWidget* parent)
+{
+    GroupBox1 = new QGroupBox(QStringLiteral("Daten zur gewählten Kampagne..."), parent);
+    GroupBox1->setGeometry(287, 4, 310, 343);
+
+    GroupBox2 = new QGroupBox(QStringLiteral("Die Kampagne befindet sich in..."), GroupBox1);
+    GroupBox2->setGeometry(6, 14, 298, 106);
+    Kam_Verz = new FlatLineEdit(GroupBox2);
+    Kam_Verz->setGeometry(3, 28, 291, 21);
+    Kam_Verz->setEnabled(false);
+    ToolBar3 = new FlatToolBar(GroupBox2);
+    ToolBar3->setEdgeLines(true);
+    ToolBar3->setGeometry(39, 54, 226, 40);
+    ToolButton9 = new ToolBarButton(ToolBar3);
+    ToolButton9->setText(QStringLiteral("Sp&eichern"));
+    ToolButton9->setToolBarIcon(Pictures::toolBarIcon(0));
+    ToolButton8 = new ToolBarButton(ToolBar3);
+    ToolButton8->setText(QStringLiteral("&Verzeichnis wählen..."));
+    ToolButton8->setToolBarIcon(Pictures::toolBarIcon(1));
+    for (ToolBarButton* button : {ToolButton9, ToolButton8}) {
+        button->setIconSize(QSize(Pictures::Size, Pictures::Size));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setFixedSize(113, 36);
+        button->setEnabled(false);
+        ToolBar3->addButton(button);
+    }
+
+    GroupBox3 = new QGroupBox(QStringLiteral("Erweiterte Einstellungen..."), GroupBox1);
+    GroupBox3->setGeometry(6, 120, 298, 215);
+    CheckBox2 = new QCheckBox(QStringLiteral("Komplette Ka&mpagne installieren"), GroupBox3);
+    CheckBox2->move(3, 15);
+    GroupBox4 = new QGroupBox(QStringLiteral("Ausgewählte Missionen"), GroupBox3);
+    GroupBox4->setGeometry(59, 30, 185, 130);
+    CheckListBox1 = new QListWidget(GroupBox3);
+    CheckListBox1->setGeometry(84, 45, 136, 112);
+    CheckListBox1->setUniformItemSizes(true);
+    CheckListBox1->setItemDelegate(new MissionRowDelegate(CheckListBox1));
+    for (int mission = 1; mission <= 10; ++mission) {
+        auto* item = new QListWidgetItem(QStringLiteral("Mission %1").arg(mission), CheckListBox1);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    CheckListBox1->setEnabled(false);
+    CheckBox1 = new QCheckBox(QStringLiteral("Verwendet S2-Verzeichnisangabe aus der &Registry"),
+                              GroupBox3);
+    CheckBox1->move(3, 160);
+    Label1 = new QLabel(QStringLiteral("&Andere:"), GroupBox3);
+    Label1->move(3, 176);
+    Edit2 = new FlatLineEdit(GroupBox3);
+    Edit2->setGeometry(3, 190, 291, 21);
+    Edit2->setReadOnly(true);
+    Label1->setBuddy(Edit2);
+    for (QCheckBox* box : {CheckBox2, CheckBox1}) {
+        box->setChecked(true);
+        box->setEnabled(false);
+        box->adjustSize();
+    }
+    Label1->adjustSize();
+    Label1->setEnabled(false);
+    Edit2->setEnabled(false);
+}
+
+void TForm1::connectHandlers()
+{
+    // Every handler runs through the guard: its errors end up in the error box.
+    const auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
+        connect(sender, signal, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+    };
+
+    on(NeuerHauptknoten1, &QAction::triggered, &TForm1::NeuerHauptknoten1Click);
+    on(NeuerUnterknoten1, &QAction::triggered, &TForm1::NeuerUnterknoten1Click);
+    on(GewhltenKnotenumbenennen1, &QAction::triggered, &TForm1::GewhltenKnotenbearbeiten1Click);
+    on(GewhltenKnotenbearbeiten1, &QAction::triggered, &TForm1::GewhltenKnotenbearbeiten1Click);
+    on(GewhltenKnotenlschen2, &QAction::triggered, &TForm1::GewhltenKnotenlschen1Click);
+    on(GewhltenKnotenlschen1, &QAction::triggered, &TForm1::GewhltenKnotenlschen1Click);
+    on(Installieren1, &QAction::triggered, &TForm1::Installieren1Click);
+    on(S2Verzeichnisfestlegen1, &QAction::triggered, &TForm1::S2Verzeichnisfestlegen1Click);
+    on(Beenden1, &QAction::triggered, &TForm1::Beenden1Click);
+
+    on(Readmelesen1, &QAction::triggered, &TForm1::Readmelesen1Click);
+    on(SpeedButton1, &QToolButton::clicked, &TForm1::Readmelesen1Click);
+    on(Info1, &QAction::triggered, &TForm1::Info1Click);
+    on(S2Page2, &QAction::triggered, &TForm1::S2Page2Click);
+    on(S2PageohneZubehr1, &QAction::triggered, &TForm1::S2PageohneZubehr1Click);
+    on(TessikSoftware2, &QAction::triggered, &TForm1::TessikSoftware2Click);
+    on(TessikSoftware3, &QAction::triggered, &TForm1::TessikSoftware3Click);
+    on(S2Page1, &QAction::triggered, &TForm1::S2Page1Click);
+    on(TessikSoftware1, &QAction::triggered, &TForm1::TessikSoftware1Click);
+    on(S2Forum1, &QAction::triggered, &TForm1::S2Forum1Click);
+    on(Programmautor1, &QAction::triggered, &TForm1::Programmautor1Click);
+    on(Kampagnenautor1, &QAction::triggered, &TForm1::Kampagnenautor1Click);
+    on(Kampagnenautor2, &QAction::triggered, &TForm1::Kampagnenautor2Click);
+    on(Kampagnenautor3, &QAction::triggered, &TForm1::Kampagnenautor3Click);
+
+    // Change events fire only when a value really changes, whether the user or code changed it.
+    on(TreeView1, &CatalogueTreeView::primaryClicked, &TForm1::TreeView1Click);
+    on(ToolButton9, &QToolButton::clicked, &TForm1::ToolButton9Click);
+    on(ToolButton8, &QToolButton::clicked, &TForm1::ToolButton8Click);
+    on(Kam_Verz, &QLineEdit::textChanged, &TForm1::Kam_VerzChange);
+    on(CheckBox1, &QCheckBox::toggled, &TForm1::CheckBox1Click);
+    on(CheckBox2, &QCheckBox::toggled, &TForm1::CheckBox2Click);
+    on(Edit2, &QLineEdit::textChanged, &TForm1::Edit2Change);
+    on(Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
+
+    connect(TreeView1, &CatalogueTreeView::mousePressed, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& pos) {
+                guarded([&] { TreeView1MouseDown(button, modifiers, pos); });
+            });
+    connect(m_model.get(), &CatalogueModel::textEditAccepted, this,
+            [this](tavrolin::CatalogueNode* node, const QString& newText) {
+                guarded([&] { TreeView1Edited(node, newText); });
+            });
+    connect(TreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        PopupMenu1->popup(TreeView1->viewport()->mapToGlobal(pos));
+    });
+    connect(
+        qApp, &QGuiApplication::commitDataRequest, this,
+        [this](QSessionManager& manager) { sessionEnding(manager); }, Qt::DirectConnection);
+}
+
+std::string TForm1::catalogueFilePath() const
+{
+    return tavrolin::catalogue_file::pathIn(m_catalogueDirectory);
+}
+
+void TForm1::saveCatalogue()
+{
+    tavrolin::catalogue_file::save(m_catalogue, catalogueFilePath());
+}
+
+tavrolin::CatalogueNode* TForm1::selectedNode() const
+{
+    const QModelIndexList selected = TreeView1->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? nullptr : CatalogueModel::nodeAt(selected.first());
+}
+
+void TForm1::setSelectedNode(tavrolin::CatalogueNode* node)
+{
+    if (!node) {
+        clearSelection();
+        return;
+    }
+    const QModelIndex index = m_model->indexOf(node);
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+        TreeView1->expand(above);
+    TreeView1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    TreeView1->scrollTo(index);
+}
+
+void TForm1::clearSelection()
+{
+    TreeView1->selectionModel()->clear();
+}
+
+// Start-up ------------------------------------------------------------------------------------
+
+void TForm1::FormCreate()
+{
+    for (int row = 0; row < CheckListBox1->count(); ++row)
+        CheckListBox1->item(row)->setCheckState(Qt::Checked);
+    settleCatalogueDirectory();
+}
+
+void TForm1::settleCatalogueDirectory()
+{
+    namespace settings = tavrolin::settings;
+    tavrolin::SettingsAccessor registry;
+    if (registry.keyExists(settings::CatalogueDirectoryKey)) {
+        registry.openKey(settings::CatalogueDirectoryKey, false);
+        m_catalogueDirectory = registry.readString(settings::CatalogueDirectoryValue);
+    } else {
+        // First start: the working folder becomes the catalogue directory for good.
+        registry.openKey(settings::CatalogueDirectoryKey, true);
+        const std::string workingFolder =
+            QDir::toNativeSeparators(QDir::currentPath()).toStdString();
+        registry.writeString(settings::CatalogueDirectoryValue, workingFolder);
+        m_catalogueDirectory = workingFolder;
+    }
+    registry.release();
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Without a window manager the window may never be activated; the first show is enough.
+    queueFirstActivation();
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        queueFirstActivation();
+}
+
+void TForm1::queueFirstActivation()
+{
+    if (m_firstActivationQueued)
+        return;
+    m_firstActivationQueued = true;
+    QTimer::singleShot(0, this, &TForm1::runFirstActivation);
+}
+
+void TForm1::runFirstActivation()
+{
+    if (m_firstActivationDone)
+        return;
+    m_firstActivationDone = true;
+    guarded([this] { FormActivate(); });
+}
+
+void TForm1::FormActivate()
+{
+    tavrolin::catalogue_file::load(m_catalogue, catalogueFilePath());
+
+    namespace settings = tavrolin::settings;
+    tavrolin::SettingsAccessor registry;
+    registry.openKey(settings::GameFolderKey, false);
+    const std::string gameFolder = registry.readString(settings::GameFolderValue);
+    registry.release();
+    // A stored folder changes the field, so Edit2Change writes it back.
+    Edit2->setText(QString::fromStdString(gameFolder));
+}
+
+// Closing -------------------------------------------------------------------------------------
+
+void TForm1::FormCloseQuery(bool& canClose)
+{
+    const int answer = MessageDialog::show(QStringLiteral("Programm verlassen?"),
+                                           MessageDialog::Kind::Confirmation,
+                                           MessageDialog::Yes | MessageDialog::No);
+    // Only "&Nein" keeps the program; the question's own close box lets it end.
+    if (answer == MessageDialog::ResultNo)
+        canClose = false;
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    bool canClose = true;
+    if (!guarded([&] { FormCloseQuery(canClose); }))
+        canClose = false;
+    if (canClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TForm1::sessionEnding(QSessionManager& manager)
+{
+    // Nothing needs saving; without leave to ask, the session may end.
+    if (!manager.allowsInteraction())
+        return;
+    bool canClose = true;
+    if (!guarded([&] { FormCloseQuery(canClose); }))
+        canClose = false;
+    manager.release();
+    if (!canClose)
+        manager.cancel();
+}
+
+void TForm1::Beenden1Click()
+{
+    close();
+}
+
+void TForm1::Info1Click()
+{
+    AboutBox::show(this);
+}

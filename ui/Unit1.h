@@ -1,0 +1,208 @@
+#pragma once
+
+#include "catalogue/CatalogueTree.h"
+#include "ui/BevelPanel.h"
+#include "ui/CatalogueModel.h"
+#include "ui/CatalogueTreeView.h"
+#include "ui/FlatLineEdit.h"
+#include "ui/FlatToolBar.h"
+#include "ui/PendingRename.h"
+#include "ui/ToolBarButton.h"
+#include "ui/ToolBarMenuBar.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QString>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+class InPlaceEditorGuard;
+class QSessionManager;
+
+// The main window: the catalogue tree, the details panel of the selected campaign, the lower
+// tool bar and the top bar with the menus "&Datei", "&Internet" and "&Hilfe". Its controls are
+// public: the handlers of every window read and set them directly.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The one catalogue in memory; the tree control shows it.
+    tavrolin::CatalogueTree& catalogue() { return m_catalogue; }
+    CatalogueModel* catalogueModel() const { return m_model.get(); }
+    // The folder of Campaigns.itm and Readme.txt, settled by FormCreate and fixed afterwards.
+    const std::string& catalogueDirectory() const { return m_catalogueDirectory; }
+    // The catalogue directory joined with "Campaigns.itm".
+    std::string catalogueFilePath() const;
+    // Writes the whole tree to Campaigns.itm; throws tavrolin::Error when it cannot.
+    void saveCatalogue();
+
+    // The node selected in the tree, or nullptr.
+    tavrolin::CatalogueNode* selectedNode() const;
+    // Selects the node, expanding its ancestors and scrolling it into view; nullptr clears.
+    void setSelectedNode(tavrolin::CatalogueNode* node);
+    void clearSelection();
+
+    // True once FormActivate has run (it runs once per program run).
+    bool firstActivationDone() const { return m_firstActivationDone; }
+
+    // Top bar, acting as the menu bar.
+    ToolBarMenuBar* MainMenu1;
+    FlatToolBar* ToolBar2;
+    QToolButton* ToolButton3;  // "&Datei"
+    QToolButton* ToolButton10; // "&Internet"
+    QToolButton* ToolButton4;  // "&Hilfe"
+
+    BevelPanel* Panel1;
+    QToolButton* SpeedButton1;
+    CatalogueTreeView* TreeView1;
+
+    // Lower tool bar, bound to the entries of "&Datei".
+    FlatToolBar* ToolBar1;
+    ToolBarButton* ToolButton1;
+    ToolBarButton* ToolButton2;
+    ToolBarButton* ToolButton5;
+    ToolBarButton* ToolButton6;
+    ToolBarButton* ToolButton7;
+
+    // Details panel.
+    QGroupBox* GroupBox1;
+    QGroupBox* GroupBox2;
+    FlatLineEdit* Kam_Verz;
+    FlatToolBar* ToolBar3;
+    ToolBarButton* ToolButton9; // "Sp&eichern"
+    ToolBarButton* ToolButton8; // "&Verzeichnis wählen..."
+    QGroupBox* GroupBox3;
+    QCheckBox* CheckBox2;
+    QGroupBox* GroupBox4;
+    QListWidget* CheckListBox1;
+    QCheckBox* CheckBox1;
+    QLabel* Label1;
+    FlatLineEdit* Edit2;
+
+    // Menu "&Datei".
+    QMenu* Kampagne1;
+    QAction* NeuerHauptknoten1;
+    QAction* NeuerUnterknoten1;
+    QAction* GewhltenKnotenumbenennen1;
+    QAction* GewhltenKnotenlschen2;
+    QAction* N1;
+    QAction* Installieren1;
+    QAction* N2;
+    QAction* S2Verzeichnisfestlegen1;
+    QAction* N8;
+    QAction* Beenden1;
+
+    // Context menu of the tree; its shortcuts act while the tree has the focus.
+    QMenu* PopupMenu1;
+    QAction* GewhltenKnotenbearbeiten1;
+    QAction* GewhltenKnotenlschen1;
+
+    // Menu "&Hilfe".
+    QMenu* Hilfe1;
+    QAction* Readmelesen1;
+    QAction* Info1;
+
+    // Menu "&Internet"; the entries with submenus are those submenus' own entries.
+    QMenu* Internet1;
+    QAction* MorvantaDownload1;
+    QAction* S2Page2;
+    QAction* S2PageohneZubehr1;
+    QAction* TessikSoftware2;
+    QAction* NSelwaricDownload1;
+    QAction* TessikSoftware3;
+    QAction* S2Page1;
+    QAction* TessikSoftware1;
+    QAction* S2Forum1;
+    QAction* eMail1;
+    QAction* Programmautor1;
+    QAction* AutorenvonSelwaric1;
+    QAction* Kampagnenautor1;
+    QAction* Kampagnenautor2;
+    QAction* Kampagnenautor3;
+
+    // One-shot delay of 2500 ms that finishes an in-place rename; stopped at start.
+    QTimer* Timer1;
+
+    // Start-up, activation and closing.
+    void FormCreate();
+    void FormActivate();
+    void FormCloseQuery(bool& canClose);
+    void Beenden1Click();
+    void Info1Click();
+
+    // Details panel.
+    void TreeView1Click();
+    void ToolButton9Click();
+    void Kam_VerzChange();
+    void CheckBox1Click();
+    void CheckBox2Click();
+    void Edit2Change();
+    void Installieren1Click();
+
+    // Directory chooser.
+    void ToolButton8Click();
+    void S2Verzeichnisfestlegen1Click();
+
+    // Catalogue editing.
+    void NeuerHauptknoten1Click();
+    void NeuerUnterknoten1Click();
+    void GewhltenKnotenbearbeiten1Click();
+    void GewhltenKnotenlschen1Click();
+    // pos in the tree's viewport coordinates.
+    void TreeView1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& pos);
+    // An in-place edit was accepted; runs before the node takes newText.
+    void TreeView1Edited(tavrolin::CatalogueNode* node, const QString& newText);
+    void Timer1Timer();
+
+    // Help and links.
+    void Readmelesen1Click();
+    void S2Page2Click();
+    void S2PageohneZubehr1Click();
+    void TessikSoftware2Click();
+    void TessikSoftware3Click();
+    void S2Page1Click();
+    void TessikSoftware1Click();
+    void S2Forum1Click();
+    void Programmautor1Click();
+    void Kampagnenautor1Click();
+    void Kampagnenautor2Click();
+    void Kampagnenautor3Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createMenus();
+    void createTopBar();
+    void createPanel();
+    void createDetailsPanel(QWidget* parent);
+    void connectHandlers();
+    // The in-place editing of node texts (catalogue editing).
+    void setUpCatalogueEditing();
+    void settleCatalogueDirectory();
+    void queueFirstActivation();
+    void runFirstActivation();
+    void sessionEnding(QSessionManager& manager);
+
+    tavrolin::CatalogueTree m_catalogue;
+    std::unique_ptr<CatalogueModel> m_model;
+    std::string m_catalogueDirectory;
+    // The in-place edits accepted since Timer1 started, in order.
+    std::vector<PendingRename> m_pendingRenames;
+    // Prepares the tree's in-place editors; a child of the tree.
+    InPlaceEditorGuard* m_inPlaceEditors = nullptr;
+    bool m_firstActivationQueued = false;
+    bool m_firstActivationDone = false;
+};

@@ -1,0 +1,183 @@
+// The details panel of the selected campaign: its folder, the install options, the missions.
+#include "catalogue/CatalogueNode.h"
+#include "catalogue/Errors.h"
+#include "catalogue/NodeKey.h"
+#include "catalogue/SettingsAccessor.h"
+#include "ui/Forms.h"
+#include "ui/MessageDialog.h"
+#include "ui/Unit1.h"
+#include "ui/Unit6.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+
+namespace {
+
+const QString NoNodeSelected = QStringLiteral("Kein Knoten ausgewählt!");
+
+void showError(const QString& text)
+{
+    MessageDialog::show(text, MessageDialog::Kind::Error, MessageDialog::Ok);
+}
+
+void showInformation(const QString& text)
+{
+    MessageDialog::show(text, MessageDialog::Kind::Information, MessageDialog::Ok);
+}
+
+// A caption shows "&" as the underlined letter's mark; doubled it shows as itself.
+QString asCaptionText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// Disables the panel and brings the install options back to their defaults: both boxes ticked,
+// all ten missions marked, no alternative game folder. With keepFolderField the campaign folder
+// field and its chooser button stay enabled, for a campaign whose folder is not stored yet.
+void resetDetailsPanel(TForm1& form, bool keepFolderField)
+{
+    for (QCheckBox* box : {form.CheckBox1, form.CheckBox2}) {
+        box->setEnabled(false);
+        // Raises the box's handler only when it was unchecked.
+        box->setChecked(true);
+    }
+    form.ToolButton9->setEnabled(false);
+    form.Installieren1->setEnabled(false);
+    if (!keepFolderField) {
+        form.Kam_Verz->setEnabled(false);
+        form.Kam_Verz->clear();
+        form.ToolButton8->setEnabled(false);
+    }
+    form.Label1->setEnabled(false);
+    form.Edit2->setEnabled(false);
+    // An emptied field is stored as the empty alternative game folder.
+    form.Edit2->clear();
+    form.CheckListBox1->setEnabled(false);
+    form.S2Verzeichnisfestlegen1->setEnabled(false);
+}
+
+} // namespace
+
+// The panel follows a click of the primary mouse button into the tree: a configured campaign
+// shows its stored folder and keeps the install options, anything else resets them.
+void TForm1::TreeView1Click()
+{
+    tavrolin::CatalogueNode* node = selectedNode();
+    if (!node) {
+        resetDetailsPanel(*this, false);
+    } else {
+        Kam_Verz->setEnabled(true);
+        Kam_Verz->clear();
+        ToolButton8->setEnabled(true);
+
+        const std::string keyPath = tavrolin::nodeKeyPath(*node);
+        tavrolin::SettingsAccessor registry;
+        if (registry.keyExists(keyPath)) {
+            registry.openKey(keyPath, false);
+            const std::string folder = registry.readString(tavrolin::settings::NodePathValue);
+            registry.release();
+            Kam_Verz->setText(QString::fromStdString(folder));
+            CheckBox1->setEnabled(true);
+            CheckBox2->setEnabled(true);
+            ToolButton9->setEnabled(true);
+            Installieren1->setEnabled(true);
+        } else {
+            registry.release();
+            const bool groupNode = node->childCount() > 0 || node->level() == 0;
+            if (groupNode) {
+                resetDetailsPanel(*this, false);
+            } else {
+                showInformation(
+                    QStringLiteral("Sie haben noch keine Angaben zur gewählten Kampagne gemacht!"));
+                // The user can still type or choose the campaign's folder and save it.
+                resetDetailsPanel(*this, true);
+            }
+        }
+    }
+    ToolButton5->bindTo(Installieren1);
+    ToolButton6->bindTo(S2Verzeichnisfestlegen1);
+}
+
+void TForm1::ToolButton9Click()
+{
+    if (Kam_Verz->text().isEmpty()) {
+        showError(QStringLiteral("Keine Verzeichnisangabe vorhanden!"));
+        return;
+    }
+    // A right-click beside the nodes clears the selection but leaves the button enabled.
+    const tavrolin::CatalogueNode* node = selectedNode();
+    if (!node) {
+        showError(NoNodeSelected);
+        return;
+    }
+    tavrolin::SettingsAccessor registry;
+    registry.openKey(tavrolin::nodeKeyPath(*node), true);
+    // Stored as typed; whether the folder exists is left to the install.
+    registry.writeString(tavrolin::settings::NodePathValue, Kam_Verz->text().toStdString());
+    registry.release();
+    showInformation(QStringLiteral("Gespeichert!"));
+    CheckBox1->setEnabled(true);
+    CheckBox2->setEnabled(true);
+    Installieren1->setEnabled(true);
+    ToolButton5->bindTo(Installieren1);
+}
+
+void TForm1::Kam_VerzChange()
+{
+    // Emptying the field leaves the button as it is: a save then reports the missing folder.
+    if (!Kam_Verz->text().isEmpty())
+        ToolButton9->setEnabled(true);
+}
+
+void TForm1::CheckBox1Click()
+{
+    const bool alternativeFolder = !CheckBox1->isChecked();
+    Label1->setEnabled(alternativeFolder);
+    Edit2->setEnabled(alternativeFolder);
+    S2Verzeichnisfestlegen1->setEnabled(alternativeFolder);
+    ToolButton6->bindTo(S2Verzeichnisfestlegen1);
+}
+
+void TForm1::CheckBox2Click()
+{
+    if (!CheckBox2->isChecked()) {
+        // The user starts from the marks the list has, all ten after a reset.
+        CheckListBox1->setEnabled(true);
+        return;
+    }
+    CheckListBox1->setEnabled(false);
+    for (int row = 0; row < CheckListBox1->count(); ++row)
+        CheckListBox1->item(row)->setCheckState(Qt::Checked);
+}
+
+void TForm1::Edit2Change()
+{
+    namespace settings = tavrolin::settings;
+    tavrolin::SettingsAccessor registry;
+    registry.openKey(settings::GameFolderKey, true);
+    // The empty text too: a reset that empties the field empties the stored folder.
+    registry.writeString(settings::GameFolderValue, Edit2->text().toStdString());
+    registry.release();
+}
+
+void TForm1::Installieren1Click()
+{
+    // A right-click beside the nodes clears the selection but leaves the entry enabled.
+    const tavrolin::CatalogueNode* node = selectedNode();
+    if (!node) {
+        showError(NoNodeSelected);
+        return;
+    }
+    Form6->GroupBox1->setTitle(QStringLiteral("Installation von \"") +
+                               asCaptionText(QString::fromStdString(node->text())) +
+                               QStringLiteral("\":"));
+    if (!CheckBox1->isChecked() && Edit2->text().isEmpty()) {
+        MessageDialog::show(QStringLiteral("Sie haben kein alternatives S2-Verzeichnis angegeben!"),
+                            MessageDialog::Kind::Warning, MessageDialog::Ok);
+        throw tavrolin::SilentAbort();
+    }
+    // The dialog settles the game folder as it opens; its modal result tells nothing.
+    Form6->exec();
+}

@@ -1,0 +1,103 @@
+// The readme and the web and mail links of the menus "&Hilfe" and "&Internet". Each handler
+// hands its one target to the desktop and reports nothing, whatever becomes of it.
+#include "ui/LinkTargets.h"
+#include "ui/Unit1.h"
+#include "ui/UrlOpener.h"
+
+#include <QDir>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+void openWebLink(const char* address)
+{
+    UrlOpener::open(QUrl(QString::fromUtf8(address)));
+}
+
+// A new mail to the target's recipient with its subject filled in; the mail program sends it,
+// or not.
+void openMailLink(const LinkTargets::MailTarget& target)
+{
+    QUrl link;
+    link.setScheme(QStringLiteral("mailto"));
+    link.setPath(QString::fromUtf8(target.address));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("subject"), QString::fromUtf8(target.subject));
+    link.setQuery(query);
+    UrlOpener::open(link);
+}
+
+} // namespace
+
+void TForm1::Readmelesen1Click()
+{
+    // Plain concatenation, as for Campaigns.itm: a trailing separator gives two in a row, which
+    // the file system reads as one. Whether the file exists is not asked.
+#ifdef _WIN32
+    const std::string readme = m_catalogueDirectory + "\\Readme.txt";
+#else
+    const std::string readme = m_catalogueDirectory + "/Readme.txt";
+#endif
+    QString path = QDir::fromNativeSeparators(QString::fromStdString(readme));
+    // A relative folder counts from the working folder, as the shell would take it; a file URL
+    // has to be absolute.
+    if (QDir::isRelativePath(path))
+        path = QDir::current().absoluteFilePath(path);
+    UrlOpener::open(QUrl::fromLocalFile(path));
+}
+
+void TForm1::S2Page2Click()
+{
+    openWebLink(LinkTargets::S2PageMorvantaWithAccessories);
+}
+
+void TForm1::S2PageohneZubehr1Click()
+{
+    openWebLink(LinkTargets::S2PageMorvantaWithoutAccessories);
+}
+
+void TForm1::TessikSoftware2Click()
+{
+    openWebLink(LinkTargets::TessikSoftwareMorvanta);
+}
+
+void TForm1::TessikSoftware3Click()
+{
+    openWebLink(LinkTargets::TessikSoftwareSelwaric);
+}
+
+void TForm1::S2Page1Click()
+{
+    openWebLink(LinkTargets::S2PageHome);
+}
+
+void TForm1::TessikSoftware1Click()
+{
+    openWebLink(LinkTargets::TessikSoftwareHome);
+}
+
+void TForm1::S2Forum1Click()
+{
+    openWebLink(LinkTargets::S2PageForum);
+}
+
+void TForm1::Programmautor1Click()
+{
+    openMailLink(LinkTargets::ProgramAuthor);
+}
+
+void TForm1::Kampagnenautor1Click()
+{
+    openMailLink(LinkTargets::CampaignAuthor1);
+}
+
+void TForm1::Kampagnenautor2Click()
+{
+    openMailLink(LinkTargets::CampaignAuthor2);
+}
+
+void TForm1::Kampagnenautor3Click()
+{
+    openMailLink(LinkTargets::CampaignAuthor3);
+}

@@ -1,0 +1,241 @@
+#include "ui/Unit2.h"
+
+#include "install/FileSystem.h"
+#include "ui/BevelPanel.h"
+#include "ui/DirectoryListBox.h"
+#include "ui/DriveComboBox.h"
+#include "ui/FlatLineEdit.h"
+#include "ui/FlatToolBar.h"
+#include "ui/Forms.h"
+#include "ui/HandlerGuard.h"
+#include "ui/MessageDialog.h"
+#include "ui/TabControl.h"
+#include "ui/Unit1.h"
+#include "ui/Unit6.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QToolButton>
+
+namespace {
+
+bool isEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// The folder joined with a relative path written with backslashes is an existing folder.
+bool hasSubFolder(const QString& folder, const char* relative)
+{
+    return tavrolin::install::folderExists(
+        tavrolin::install::joinPath(folder.toStdString(), relative));
+}
+
+QToolButton* makeButton(FlatToolBar* bar, const QString& caption)
+{
+    auto* button = new QToolButton(bar);
+    button->setText(caption);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(58, 21);
+    bar->addButton(button);
+    return button;
+}
+
+} // namespace
+
+TForm2::TForm2(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Verzeichnis wählen"));
+    setFixedSize(311, 183);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    TabControl1 = new TabControl(this);
+    TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    TabControl1->setGeometry(0, 0, 311, 183);
+    TabControl1->addTab(QStringLiteral("&Verzeichnis"));
+    TabControl1->addTab(QStringLiteral("&S2-Verzeichnis"));
+    TabControl1->addTab(QStringLiteral("&Backup-Verzeichnis"));
+
+    Panel1 = new BevelPanel(TabControl1);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(TabControl1->pageRect());
+
+    // Left edge of the panel inside its two bevels, full height.
+    DirectoryListBox1 = new DirectoryListBox(Panel1);
+    DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
+    DirectoryListBox1->setGeometry(2, 2, 160, Panel1->height() - 4);
+
+    DriveComboBox1 = new DriveComboBox(Panel1);
+    DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
+    DriveComboBox1->setGeometry(164, 2, 136, 19);
+    // At start both stand on the working folder and its drive.
+    DriveComboBox1->setDriveQuietly(DriveComboBox1->driveOf(DirectoryListBox1->directory()));
+    DriveComboBox1->rememberFolder(DirectoryListBox1->directory());
+
+    ToolBar1 = new FlatToolBar(Panel1);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setEdgeLines(true);
+    QFont barFont = font();
+    barFont.setPixelSize(12);
+    ToolBar1->setFont(barFont);
+    ToolButton1 = makeButton(ToolBar1, QStringLiteral("      OK      "));
+    ToolButton2 = makeButton(ToolBar1, QStringLiteral("Abbruch"));
+    ToolBar1->setGeometry(175, 116, 2 * 58, 21 + 4);
+
+    setTabOrder(DirectoryListBox1, DriveComboBox1);
+
+    const auto on = [this](auto* sender, auto signal, void (TForm2::*handler)()) {
+        connect(sender, signal, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+    };
+    on(ToolButton1, &QToolButton::clicked, &TForm2::ToolButton1Click);
+    on(ToolButton2, &QToolButton::clicked, &TForm2::ToolButton2Click);
+    on(DriveComboBox1, &QComboBox::currentIndexChanged, &TForm2::DriveComboBox1Change);
+    on(TabControl1, &TabControl::mouseMoved, &TForm2::TabControl1MouseMove);
+    // The drive box keeps, for each drive, the folder last used on it.
+    connect(DirectoryListBox1, &DirectoryListBox::directoryChanged, DriveComboBox1,
+            &DriveComboBox::rememberFolder);
+    DirectoryListBox1->installEventFilter(this);
+    DriveComboBox1->installEventFilter(this);
+}
+
+void TForm2::openInMode(int mode)
+{
+    TabControl1->setCurrentIndex(mode);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->availableGeometry();
+        move(desktop.center() - QPoint(width() / 2, height() / 2));
+    }
+    exec();
+}
+
+void TForm2::ToolButton1Click()
+{
+    const QString folder = DirectoryListBox1->directory();
+    switch (TabControl1->currentIndex()) {
+    case GameFolder:
+        if (!hasSubFolder(folder, "\\Data\\Maps") || !hasSubFolder(folder, "\\Data\\Missions")) {
+            MessageDialog::show(
+                QStringLiteral("S2-Daten nicht gefunden! Bitte das Verzeichnis überprüfen!"),
+                MessageDialog::Kind::Error, MessageDialog::Ok);
+            return;
+        }
+        Form1->Edit2->setText(folder);
+        break;
+    case CampaignFolder:
+        if (!hasSubFolder(folder, "\\Maps") || !hasSubFolder(folder, "\\Missions")) {
+            MessageDialog::show(
+                QStringLiteral("Kampagne nicht gefunden! Bitte das Verzeichnis überprüfen!"),
+                MessageDialog::Kind::Error, MessageDialog::Ok);
+            return;
+        }
+        Form1->Kam_Verz->setText(folder);
+        break;
+    default:
+        // The install run makes its own tests of the backup folder.
+        Form6->Edit1->setText(folder);
+        break;
+    }
+    closeDialog();
+}
+
+void TForm2::ToolButton2Click()
+{
+    closeDialog();
+}
+
+void TForm2::FormKeyDown(int& key, Qt::KeyboardModifiers)
+{
+    if (key == Qt::Key_Escape) {
+        ToolButton2Click();
+        key = 0;
+    } else if (isEnterKey(key)) {
+        ToolButton1Click();
+    }
+}
+
+void TForm2::DriveComboBox1Change()
+{
+    const QString drive = DriveComboBox1->drive();
+    if (moveFolderListToDrive(drive))
+        return;
+    MessageDialog::show(QStringLiteral("Das Laufwerk ist nicht bereit!"),
+                        MessageDialog::Kind::Error, MessageDialog::Ok);
+    // Back to the system drive; selecting it runs this handler again, which moves the list.
+    const QString system = DriveComboBox::systemDrive();
+    if (drive != system)
+        DriveComboBox1->setDrive(system);
+}
+
+void TForm2::TabControl1MouseMove()
+{
+    DirectoryListBox1->setFocus();
+}
+
+bool TForm2::moveFolderListToDrive(const QString& drive)
+{
+    if (DriveComboBox1->driveOf(DirectoryListBox1->directory()) == drive)
+        return true;
+    QString folder = DriveComboBox1->folderOnDrive(drive);
+    // A folder removed since it was last used: the drive's root instead.
+    if (!DirectoryListBox::canRead(folder))
+        folder = drive;
+    if (!DirectoryListBox::canRead(folder))
+        return false;
+    DirectoryListBox1->setDirectory(folder);
+    return true;
+}
+
+void TForm2::closeDialog()
+{
+    done(ModalResultCancel);
+}
+
+void TForm2::reject()
+{
+    // The close box, like every other way out, gives Cancel.
+    closeDialog();
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Drives come and go, and folders may have been made meanwhile: read both again, keeping
+    // the selected drive and the current folder.
+    DriveComboBox1->refresh();
+    DirectoryListBox1->reread();
+    DirectoryListBox1->setFocus();
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event)
+{
+    // Esc and Enter work only through the folder list and the drive box; the dialog has no
+    // default or cancel button of its own.
+    if (event->key() == Qt::Key_Escape || isEnterKey(event->key())) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == DirectoryListBox1 || watched == DriveComboBox1) &&
+        event->type() == QEvent::KeyPress) {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        int key = keyEvent->key();
+        const bool enter = isEnterKey(key);
+        guarded([&] { FormKeyDown(key, keyEvent->modifiers()); });
+        if (key == 0)
+            return true;
+        // After a refused OK the folder list still opens the row that Enter was pressed on.
+        if (enter)
+            return !(watched == DirectoryListBox1 && isVisible());
+    }
+    return QDialog::eventFilter(watched, event);
+}

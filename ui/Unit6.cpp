@@ -1,0 +1,216 @@
+#include "ui/Unit6.h"
+
+#include "catalogue/NodeKey.h"
+#include "catalogue/SettingsAccessor.h"
+#include "install/FileSystem.h"
+#include "install/InstallRun.h"
+#include "ui/BevelPanel.h"
+#include "ui/FlatLineEdit.h"
+#include "ui/FlatToolBar.h"
+#include "ui/Forms.h"
+#include "ui/HandlerGuard.h"
+#include "ui/InstallDialogAdapter.h"
+#include "ui/MessageDialog.h"
+#include "ui/Pictures.h"
+#include "ui/ToolBarButton.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+
+namespace {
+
+bool isEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+ToolBarButton* makeButton(FlatToolBar* bar, const QString& caption, int picture, QSize size)
+{
+    auto* button = new ToolBarButton(bar);
+    button->setText(caption);
+    button->setToolBarIcon(Pictures::toolBarIcon(picture));
+    button->setIconSize(QSize(Pictures::Size, Pictures::Size));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // The tool bars take no keyboard focus: it moves only between the box and the field.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(size);
+    bar->addButton(button);
+    return button;
+}
+
+} // namespace
+
+TForm6::TForm6(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("Form6"));
+    setWindowTitle(QStringLiteral("Gewählte Kampagne installieren"));
+    setFixedSize(536, 115);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    Panel1 = new BevelPanel(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(0, 0, 536, 115);
+
+    // Its caption names the campaign; the main window sets it at each opening.
+    GroupBox1 = new QGroupBox(Panel1);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(7, 2, 522, 107);
+
+    CheckBox1 = new QCheckBox(QStringLiteral("&Backup anlegen"), GroupBox1);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->move(9, 34);
+    CheckBox1->adjustSize();
+    CheckBox1->setChecked(true);
+
+    Edit1 = new FlatLineEdit(GroupBox1);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(131, 32, 307, 21);
+
+    Label1 = new QLabel(QStringLiteral("&gewünschtes Backupverzeichnis:"), GroupBox1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->move(131, 17);
+    Label1->adjustSize();
+    Label1->setBuddy(Edit1);
+
+    ToolBar1 = new FlatToolBar(GroupBox1);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setEdgeLines(true);
+    ToolBar1->setGeometry(441, 22, 75, 40);
+    ToolButton1 = makeButton(ToolBar1, QStringLiteral("&Durchsuchen"), 1, QSize(77, 36));
+
+    ToolBar2 = new FlatToolBar(GroupBox1);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    ToolBar2->setEdgeLines(true);
+    ToolButton2 = makeButton(ToolBar2, QStringLiteral("      OK      "), 0, QSize(59, 36));
+    ToolButton3 = makeButton(ToolBar2, QStringLiteral("  Abbruch  "), 4, QSize(59, 36));
+    ToolBar2->setGeometry(203, 59, 2 * 59, 40);
+
+    setTabOrder(CheckBox1, Edit1);
+    // The first opening finds the focus on the box, so that Enter starts the install at once.
+    CheckBox1->setFocus();
+
+    const auto on = [this](auto* sender, auto signal, void (TForm6::*handler)()) {
+        connect(sender, signal, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+    };
+    // Only a toggle by the user reaches the handler, never a change made by code.
+    on(CheckBox1, &QCheckBox::clicked, &TForm6::CheckBox1Click);
+    on(ToolButton1, &QToolButton::clicked, &TForm6::ToolButton1Click);
+    on(ToolButton2, &QToolButton::clicked, &TForm6::ToolButton2Click);
+    on(ToolButton3, &QToolButton::clicked, &TForm6::ToolButton3Click);
+    CheckBox1->installEventFilter(this);
+}
+
+void TForm6::setVisible(bool visible)
+{
+    const bool opening = visible && !isVisible();
+    QDialog::setVisible(visible);
+    // Once per opening, with the dialog on the screen and before its modal loop lets the user
+    // act; message boxes and the chooser over it do not show it anew.
+    if (opening)
+        guarded([this] { FormActivate(); });
+}
+
+void TForm6::done(int)
+{
+    guarded([this] { FormClose(); });
+    QDialog::done(ModalResultCancel);
+}
+
+void TForm6::FormActivate()
+{
+    namespace settings = tavrolin::settings;
+    if (!Form1->CheckBox1->isChecked()) {
+        // The directory chooser tested this folder when the user chose it.
+        m_gameDirectory = Form1->Edit2->text().toStdString();
+        return;
+    }
+    tavrolin::SettingsAccessor registry;
+    registry.openKey(settings::GameRegistryKey, false);
+    // A value that is not text throws here, and the game folder keeps its earlier text.
+    m_gameDirectory = registry.readString(settings::GameRegistryValue);
+    registry.release();
+    namespace install = tavrolin::install;
+    if (!install::fileExists(install::joinPath(m_gameDirectory, "\\S2.exe")))
+        MessageDialog::show(
+            QStringLiteral("Konnte S2-Pfad nicht aus der Registry lesen! Die "
+                           "Registrierungsdatenbank ist eventuell beschädigt oder nicht mehr "
+                           "aktuell.\r\n\r\nBitte konsultieren Sie Ihr S2-Handbuch oder wählen "
+                           "Sie manuell den S2-Pfad aus!"),
+            MessageDialog::Kind::Error, MessageDialog::Ok);
+}
+
+void TForm6::CheckBox1Click()
+{
+    Edit1->setEnabled(CheckBox1->isChecked());
+    ToolButton1->setEnabled(Edit1->isEnabled());
+    Label1->setEnabled(Edit1->isEnabled());
+}
+
+void TForm6::Edit1KeyDown(int& key, Qt::KeyboardModifiers)
+{
+    if (key == Qt::Key_Escape) {
+        key = 0;
+        ToolButton3Click();
+    } else if (isEnterKey(key)) {
+        key = 0;
+        ToolButton2Click();
+    }
+}
+
+void TForm6::ToolButton1Click()
+{
+    Form2->openInMode(TForm2::BackupFolder);
+}
+
+void TForm6::ToolButton2Click()
+{
+    tavrolin::install::InstallRequest request;
+    request.gameDirectory = m_gameDirectory;
+    request.campaignDirectory = Form1->Kam_Verz->text().toStdString();
+    for (int mission = 0; mission < tavrolin::install::MissionCount; ++mission)
+        request.missions[mission] =
+            Form1->CheckListBox1->item(mission)->checkState() == Qt::Checked;
+    InstallDialogAdapter dialog(*this, *Form1);
+    tavrolin::install::runInstall(request, dialog, Form1->catalogue(), Form1->catalogueDirectory());
+}
+
+void TForm6::ToolButton3Click()
+{
+    done(ModalResultCancel);
+}
+
+void TForm6::FormClose()
+{
+    Edit1->clear();
+}
+
+void TForm6::keyPressEvent(QKeyEvent* event)
+{
+    // Esc and Enter act only through the box "&Backup anlegen"; the dialog has no default or
+    // cancel button of its own.
+    if (event->key() == Qt::Key_Escape || isEnterKey(event->key())) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TForm6::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == CheckBox1 && event->type() == QEvent::KeyPress) {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        int key = keyEvent->key();
+        guarded([&] { Edit1KeyDown(key, keyEvent->modifiers()); });
+        if (key == 0)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+class BevelPanel;
+class FlatLineEdit;
+class FlatToolBar;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class ToolBarButton;
+
+// The install dialog: settles the game folder when it opens, offers a backup of the game's
+// files into a folder of the user's choice and starts the install run with OK. The box
+// "&Backup anlegen" and the enabled state of the backup controls last from one opening to the
+// next; the backup folder field is emptied at every close.
+class TForm6 : public QDialog {
+    Q_OBJECT
+public:
+    // Every way of closing the dialog ends with this modal result.
+    static constexpr int ModalResultCancel = 2;
+
+    explicit TForm6(QWidget* parent = nullptr);
+
+    // The game folder as the latest opening settled it, unchanged (no separator added or
+    // removed); empty before the first opening.
+    const std::string& gameDirectory() const { return m_gameDirectory; }
+
+    BevelPanel* Panel1;
+    QGroupBox* GroupBox1;
+    QLabel* Label1;
+    QCheckBox* CheckBox1; // "&Backup anlegen"
+    FlatLineEdit* Edit1;  // the backup folder
+    FlatToolBar* ToolBar1;
+    ToolBarButton* ToolButton1; // "&Durchsuchen"
+    FlatToolBar* ToolBar2;
+    ToolBarButton* ToolButton2; // OK
+    ToolBarButton* ToolButton3; // "Abbruch"
+
+    // Runs once at each opening, before the user can act: the game folder from the game's own
+    // registry entry or from the main window's alternative folder field.
+    void FormActivate();
+    // The user toggled "&Backup anlegen": the backup folder controls follow it.
+    void CheckBox1Click();
+    // Keys of the box "&Backup anlegen": Esc cancels, Enter starts the install, whatever the
+    // modifiers; other keys go on to the box.
+    void Edit1KeyDown(int& key, Qt::KeyboardModifiers shift);
+    void ToolButton1Click();
+    void ToolButton2Click();
+    void ToolButton3Click();
+    // Every close ends here: the backup folder field is emptied.
+    void FormClose();
+
+    void setVisible(bool visible) override;
+    void done(int result) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::string m_gameDirectory;
+};
