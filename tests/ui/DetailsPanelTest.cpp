@@ -104,12 +104,8 @@ void DetailsPanelTest::init()
 
 void DetailsPanelTest::cleanup()
 {
-    // Torn down first, so that a failed check here does not leave the windows to the next test.
-    const QStringList unanswered = m_env->unansweredDialogs();
-    const int unusedAnswers = MessageDialog::pendingAnswers();
-    m_env.reset();
-    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(QLatin1Char('|'))));
-    QCOMPARE(unusedAnswers, 0);
+    const QString problems = UiTestEnvironment::tearDown(m_env);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 void DetailsPanelTest::refresh_setsThePanelByNodeClass_data()

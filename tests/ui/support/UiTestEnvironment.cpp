@@ -132,3 +132,15 @@ bool UiTestEnvironment::keyExists(const std::string& key)
     tavrolin::SettingsAccessor registry;
     return registry.keyExists(key);
 }
+
+QString UiTestEnvironment::tearDown(std::unique_ptr<UiTestEnvironment>& environment)
+{
+    QStringList problems;
+    if (environment && !environment->unansweredDialogs().isEmpty())
+        problems << QStringLiteral("unanswered dialogs: ") +
+                        environment->unansweredDialogs().join(QLatin1Char('|'));
+    if (const int unused = MessageDialog::pendingAnswers(); unused != 0)
+        problems << QStringLiteral("unused answers: %1").arg(unused);
+    environment.reset();
+    return problems.join(QLatin1Char('\n'));
+}

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <memory>
 #include <string>
 
 // One test's world: a fresh temporary folder, the settings store inside it (XDG_CONFIG_HOME), a
@@ -43,6 +44,10 @@ public:
     const QStringList& unansweredDialogs() const { return m_unanswered; }
     // Tests that drive a real message dialog themselves switch the watchdog off.
     void setDialogWatchdog(bool on);
+
+    // Tears the environment down first, so that a failed check cannot leave the windows to the
+    // next test, then reports what the test left unanswered or unused; empty when nothing.
+    static QString tearDown(std::unique_ptr<UiTestEnvironment>& environment);
 
 private:
     QTemporaryDir m_dir;
