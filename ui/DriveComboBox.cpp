@@ -81,6 +81,12 @@ QList<DriveEntry> DriveComboBox::mountedDrives()
             name = QString::fromLatin1(storage.fileSystemType());
         drives.append({root, name});
     }
+    // In a chroot or container the root may be no mount of its own; it is a drive all the same.
+    const bool hasSystemDrive = std::any_of(drives.begin(), drives.end(), [](const DriveEntry& d) {
+        return d.rootPath == systemDrive();
+    });
+    if (!hasSystemDrive)
+        drives.prepend({systemDrive(), QStringLiteral("System")});
     return drives;
 }
 
