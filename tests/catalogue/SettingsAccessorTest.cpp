@@ -3,6 +3,7 @@
 #include "catalogue/Errors.h"
 #include "catalogue/NodeKey.h"
 #include "catalogue/RegistryKey.h"
+#include "support/RegistryData.h"
 #include "support/TempDirTest.h"
 
 #include <fstream>
@@ -14,22 +15,11 @@ using tavrolin::RegistryValue;
 using tavrolin::SettingsAccessor;
 using tavrolin::ValueStatus;
 using tavrolin::ValueType;
+using tavrolin::testing::bytes;
+using tavrolin::testing::text;
 namespace settings = tavrolin::settings;
 
 namespace {
-
-std::vector<std::uint8_t> bytes(std::string_view text)
-{
-    return {text.begin(), text.end()};
-}
-
-// String data as the registry keeps it: the text with its terminating zero.
-std::vector<std::uint8_t> text(std::string_view value)
-{
-    std::vector<std::uint8_t> data(value.begin(), value.end());
-    data.push_back(0);
-    return data;
-}
 
 // Passes every call on to the store, records key deletions, and refuses chosen calls.
 class ObservedBackend : public RegistryBackend {

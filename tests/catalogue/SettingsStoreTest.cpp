@@ -5,6 +5,7 @@
 #include "catalogue/RegistryKey.h"
 #include "catalogue/RegistryNames.h"
 #include "catalogue/RegistryTree.h"
+#include "support/RegistryData.h"
 #include "support/TempDirTest.h"
 #include "support/Wine.h"
 
@@ -25,6 +26,8 @@ using tavrolin::RegistryKey;
 using tavrolin::RegistryValue;
 using tavrolin::ValueStatus;
 using tavrolin::ValueType;
+using tavrolin::testing::bytes;
+using tavrolin::testing::text;
 
 namespace {
 
@@ -45,19 +48,6 @@ const BackendFactory StoreBackends[] = {
 };
 
 constexpr const char* TestRoot = "SOFTWARE\\Tavrolin-Test";
-
-std::vector<std::uint8_t> bytes(std::string_view text)
-{
-    return {text.begin(), text.end()};
-}
-
-// String data as the registry keeps it: the text with its terminating zero.
-std::vector<std::uint8_t> text(std::string_view value)
-{
-    std::vector<std::uint8_t> data(value.begin(), value.end());
-    data.push_back(0);
-    return data;
-}
 
 class SettingsStoreTest : public tavrolin::testing::TempDirTest,
                           public ::testing::WithParamInterface<BackendFactory> {
