@@ -205,6 +205,11 @@ void InstallDialogTest::opening_captionNamesTheNodeSelectedNow()
     QCOMPARE(caption, QStringLiteral("Installation von \"Selwaric\":"));
     QCOMPARE(Form1->Kam_Verz->text(), m_env->path("morvanta"));
     QVERIFY(MessageDialog::history().isEmpty());
+
+    // An ampersand in the name is shown as written, not taken as a mnemonic.
+    Form1->catalogue().setText(Form1->catalogue().topLevelNode(0)->child(1), "Blut & Ehre");
+    QVERIFY(chooseInstall([&] { caption = Form6->GroupBox1->title(); }));
+    QCOMPARE(caption, QStringLiteral("Installation von \"Blut && Ehre\":"));
 }
 
 void InstallDialogTest::opening_withoutSelectedNodeRefuses()
