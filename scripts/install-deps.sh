@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Tavrolin need, skipping those
-# already present. Usage: scripts/install-deps.sh [--windows]
+# already present. Usage: scripts/install-deps.sh [--windows] [--bench] [--fuzz] [--package]
+#   --windows  mingw-w64 and Wine for the Windows build of the core and its tests
+#   --bench    Google Benchmark and the reference tools that the benchmark program measures
+#   --fuzz     clang with libFuzzer and the sanitizer runtimes
+#   --package  what CPack needs to make the Debian package
 set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev libsqlite3-dev libgtest-dev googletest
+    qt6-base-dev qt6-translations-l10n libgl-dev libsqlite3-dev libgtest-dev googletest
+    libarchive-dev libxxhash-dev
     xvfb xauth xdotool jwm imagemagick x11-utils
     fonts-liberation fonts-dejavu-core
 )
-if [[ "${1:-}" == "--windows" ]]; then
-    packages+=(g++-mingw-w64-x86-64-posix wine wine64)
-fi
+for option in "$@"; do
+    case "$option" in
+        --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
+        --bench) packages+=(libbenchmark-dev libarchive-tools coreutils) ;;
+        --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+        --package) packages+=(file dpkg-dev) ;;
+        *) echo "Unknown option: $option" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
