@@ -1,0 +1,738 @@
+#include "archive/CampaignUnpacker.h"
+
+#include "archive/CampaignFolder.h"
+#include "archive/CampaignName.h"
+#include "archive/EntryPath.h"
+#include "catalogue/Windows1252.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <locale.h>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdlib.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace fs = std::filesystem;
+
+namespace tavrolin::archive {
+
+namespace {
+
+constexpr size_t ReadBlockSize = 64 * 1024;
+
+// libarchive hands out names in the thread's locale. Inside this scope that is UTF-8, whatever
+// the process's locale, so that UTF-8 names and names converted from DOS code pages come through.
+class Utf8LocaleScope {
+public:
+    Utf8LocaleScope()
+        : m_locale(newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr)))
+    {
+        if (m_locale)
+            m_previous = uselocale(m_locale);
+    }
+    ~Utf8LocaleScope()
+    {
+        if (m_locale) {
+            uselocale(m_previous);
+            freelocale(m_locale);
+        }
+    }
+    Utf8LocaleScope(const Utf8LocaleScope&) = delete;
+    Utf8LocaleScope& operator=(const Utf8LocaleScope&) = delete;
+
+private:
+    locale_t m_locale;
+    locale_t m_previous = LC_GLOBAL_LOCALE;
+};
+
+std::string fileNameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string sizeText(std::uint64_t bytes)
+{
+    constexpr std::uint64_t Mega = std::uint64_t(1) << 20;
+    constexpr std::uint64_t Giga = std::uint64_t(1) << 30;
+    if (bytes >= Giga && bytes % Giga == 0)
+        return std::to_string(bytes / Giga) + " GB";
+    if (bytes >= Mega && bytes % Mega == 0)
+        return std::to_string(bytes / Mega) + " MB";
+    return std::to_string(bytes) + " Bytes";
+}
+
+// 50000 as "50.000".
+std::string countText(std::uint64_t count)
+{
+    const std::string digits = std::to_string(count);
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += '.';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+[[noreturn]] void refuse(Refusal reason, const std::string& detail = {},
+                         const UnpackLimits& limits = {})
+{
+    const std::string quoted = "\"" + detail + "\"";
+    std::string text;
+    switch (reason) {
+    case Refusal::Unreadable:
+        text = "Die Datei " + quoted + " kann nicht gelesen werden!";
+        break;
+    case Refusal::NotAnArchive:
+        text = "Die Datei " + quoted +
+               " ist kein Archiv in einem bekannten Format (zip, 7z, rar, tar, lha, cab)!";
+        break;
+    case Refusal::Installer:
+        text = "Die Datei " + quoted +
+               " ist ein Installationsprogramm, das sich nicht als Archiv entpacken lässt. Bitte "
+               "führen Sie es unter Wine aus und fügen Sie danach den Ordner hinzu, in den es die "
+               "Kampagne installiert hat.";
+        break;
+    case Refusal::AbsolutePath:
+        text = "Das Archiv enthält den absoluten Pfad " + quoted + " und wird nicht entpackt!";
+        break;
+    case Refusal::ParentComponent:
+        text = "Das Archiv enthält den Pfad " + quoted +
+               ", der mit \"..\" aus seinem Ordner hinausführt, und wird nicht entpackt!";
+        break;
+    case Refusal::DriveLetter:
+        text = "Das Archiv enthält den Pfad " + quoted +
+               " mit einem Laufwerksbuchstaben und wird nicht entpackt!";
+        break;
+    case Refusal::LinkOutside:
+        text = "Das Archiv enthält die Verknüpfung " + quoted +
+               ", die aus der Kampagne hinausführt, und wird nicht entpackt!";
+        break;
+    case Refusal::SpecialFile:
+        text = "Das Archiv enthält mit " + quoted +
+               " eine Gerätedatei, eine Pipe oder einen Socket und wird nicht entpackt!";
+        break;
+    case Refusal::Encrypted:
+        text = detail.empty() ? "Das Archiv ist verschlüsselt und wird nicht entpackt!"
+                              : "Das Archiv enthält die verschlüsselte Datei " + quoted +
+                                    " und wird nicht entpackt!";
+        break;
+    case Refusal::Corrupt:
+        text = "Das Archiv ist beschädigt oder unvollständig und wird nicht entpackt!";
+        break;
+    case Refusal::TooLarge:
+        text = "Das Archiv wäre entpackt größer als " + sizeText(limits.maxUnpackedBytes) +
+               " und wird nicht entpackt!";
+        break;
+    case Refusal::TooManyEntries:
+        text = "Das Archiv enthält mehr als " + countText(limits.maxEntries) +
+               " Einträge und wird nicht entpackt!";
+        break;
+    case Refusal::Inflation:
+        text = "Die Datei " + quoted + " wächst beim Entpacken auf mehr als das " +
+               std::to_string(limits.maxInflation) +
+               "-Fache ihrer Größe im Archiv; das Archiv wird nicht entpackt!";
+        break;
+    case Refusal::NoCampaign:
+        text = "Das Archiv enthält keine Kampagne: keinen Ordner mit den Unterordnern Maps und "
+               "Missions!";
+        break;
+    case Refusal::WriteFailed:
+        text = "Die Kampagne konnte nicht in den Ordner " + quoted + " entpackt werden!";
+        break;
+    }
+    throw ArchiveRefused(reason, text);
+}
+
+Refusal refusalOf(PathProblem problem)
+{
+    switch (problem) {
+    case PathProblem::Absolute:
+        return Refusal::AbsolutePath;
+    case PathProblem::DriveLetter:
+        return Refusal::DriveLetter;
+    case PathProblem::ParentComponent:
+    case PathProblem::None:
+        break;
+    }
+    return Refusal::ParentComponent;
+}
+
+bool isValidUtf8(std::string_view text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
+                                                                : c >= 0xF0 && c <= 0xF4 ? 4
+                                                                                         : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// A name as UTF-8. Zip, rar, lha and cab names without a Unicode mark are read as DOS code page
+// 850 (which agrees with 437 on the umlauts); what still is no UTF-8, such as old tar names, is
+// taken as Windows-1252.
+std::optional<std::string> utf8Name(const char* utf8, const char* raw)
+{
+    const char* name = utf8 ? utf8 : raw;
+    if (!name)
+        return std::nullopt;
+    std::string text(name);
+    if (!isValidUtf8(text))
+        text = windows1252ToUtf8(text);
+    return text;
+}
+
+struct ArchiveDeleter {
+    void operator()(struct archive* handle) const { archive_read_free(handle); }
+};
+using ArchiveHandle = std::unique_ptr<struct archive, ArchiveDeleter>;
+
+bool startsWithProgramHeader(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    char magic[2] = {};
+    return file.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
+}
+
+bool startsWithGzipHeader(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    unsigned char magic[2] = {};
+    return file.read(reinterpret_cast<char*>(magic), 2) && magic[0] == 0x1F && magic[1] == 0x8B;
+}
+
+// Opens the archive with the formats and filters that campaigns come in. Only compressions that
+// libarchive decodes itself are enabled: none of them starts another program.
+ArchiveHandle openArchive(const std::string& path)
+{
+    {
+        std::ifstream probe(path, std::ios::binary);
+        if (!probe || fs::is_directory(path))
+            refuse(Refusal::Unreadable, fileNameOf(path));
+    }
+    ArchiveHandle handle(archive_read_new());
+    struct archive* a = handle.get();
+    archive_read_support_filter_gzip(a);
+    archive_read_support_filter_bzip2(a);
+    archive_read_support_filter_xz(a);
+    archive_read_support_filter_lzma(a);
+    archive_read_support_filter_lzip(a);
+    archive_read_support_filter_zstd(a);
+    archive_read_support_filter_lz4(a);
+    archive_read_support_filter_compress(a);
+    archive_read_support_format_zip(a);
+    archive_read_support_format_7zip(a);
+    archive_read_support_format_rar(a);
+    archive_read_support_format_rar5(a);
+    archive_read_support_format_tar(a);
+    archive_read_support_format_lha(a);
+    archive_read_support_format_cab(a);
+    archive_read_set_options(
+        a, "zip:hdrcharset=CP850,rar:hdrcharset=CP850,lha:hdrcharset=CP850,cab:hdrcharset=CP850");
+    if (archive_read_open_filename(a, path.c_str(), ReadBlockSize) != ARCHIVE_OK) {
+        if (startsWithProgramHeader(path))
+            refuse(Refusal::Installer, fileNameOf(path));
+        refuse(Refusal::NotAnArchive, fileNameOf(path));
+    }
+    return handle;
+}
+
+// A failed read: encrypted where libarchive says so, else damaged.
+[[noreturn]] void refuseFailedRead(struct archive* a, const std::string& entryName = {})
+{
+    if (archive_read_has_encrypted_entries(a) > 0)
+        refuse(Refusal::Encrypted, entryName);
+    refuse(Refusal::Corrupt);
+}
+
+enum class EntryKind { File, Folder, Symlink, Hardlink };
+
+struct Entry {
+    EntryPath path;
+    EntryKind kind = EntryKind::File;
+    std::string symlinkTarget; // as stored
+    EntryPath hardlinkTarget;
+    std::uint64_t size = 0;
+};
+
+// The header of the entry just read, checked. nullopt for the archive's top itself ("./").
+std::optional<Entry> checkedEntry(struct archive* a, struct archive_entry* header)
+{
+    const std::optional<std::string> name =
+        utf8Name(archive_entry_pathname_utf8(header), archive_entry_pathname(header));
+    if (!name)
+        refuse(Refusal::Corrupt);
+    const CheckedPath checked = checkEntryPath(*name);
+    if (checked.problem != PathProblem::None)
+        refuse(refusalOf(checked.problem), *name);
+    if (archive_entry_is_encrypted(header))
+        refuse(Refusal::Encrypted, *name);
+
+    Entry entry;
+    entry.path = checked.components;
+    entry.size = archive_entry_size_is_set(header) && archive_entry_size(header) > 0
+                     ? static_cast<std::uint64_t>(archive_entry_size(header))
+                     : 0;
+    if (const char* rawLink = archive_entry_hardlink(header)) {
+        const std::optional<std::string> target =
+            utf8Name(archive_entry_hardlink_utf8(header), rawLink);
+        const CheckedPath targetPath = checkEntryPath(target.value_or(std::string()));
+        if (targetPath.problem != PathProblem::None || targetPath.components.empty())
+            refuse(Refusal::LinkOutside, *name);
+        entry.kind = EntryKind::Hardlink;
+        entry.hardlinkTarget = targetPath.components;
+    } else {
+        switch (archive_entry_filetype(header)) {
+        case AE_IFREG:
+            entry.kind = EntryKind::File;
+            break;
+        case AE_IFDIR:
+            entry.kind = EntryKind::Folder;
+            break;
+        case AE_IFLNK: {
+            entry.kind = EntryKind::Symlink;
+            const std::optional<std::string> target =
+                utf8Name(archive_entry_symlink_utf8(header), archive_entry_symlink(header));
+            entry.symlinkTarget = target.value_or(std::string());
+            break;
+        }
+        default:
+            refuse(Refusal::SpecialFile, *name);
+        }
+    }
+    (void)a;
+    if (entry.path.empty())
+        return std::nullopt;
+    return entry;
+}
+
+struct Scan {
+    std::vector<Entry> entries;
+    std::map<std::string, std::string> symlinks; // joined path -> stored target
+    EntryPath root;
+    std::uint64_t bytesInRoot = 0;
+};
+
+std::string foldedAscii(std::string name)
+{
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return name;
+}
+
+// The shallowest folder holding folders named Maps and Missions in any case; of several equally
+// deep, the one that comes first in the archive.
+std::optional<EntryPath> findCampaignRoot(const std::vector<Entry>& entries)
+{
+    struct Folder {
+        size_t firstSeen = 0;
+        std::set<std::string> subfolders; // folded names
+    };
+    std::map<EntryPath, Folder> folders;
+    size_t order = 0;
+    const auto noteFolder = [&](const EntryPath& path) {
+        folders.try_emplace(path, Folder{order++, {}});
+        if (!path.empty()) {
+            const EntryPath parent(path.begin(), path.end() - 1);
+            folders.try_emplace(parent, Folder{order++, {}});
+            folders[parent].subfolders.insert(foldedAscii(path.back()));
+        }
+    };
+    noteFolder({});
+    for (const Entry& entry : entries) {
+        for (size_t depth = 1; depth < entry.path.size(); ++depth)
+            noteFolder(EntryPath(entry.path.begin(), entry.path.begin() + depth));
+        if (entry.kind == EntryKind::Folder)
+            noteFolder(entry.path);
+    }
+    const std::map<EntryPath, Folder>::value_type* best = nullptr;
+    for (const auto& folder : folders) {
+        const auto& names = folder.second.subfolders;
+        if (!names.count("maps") || !names.count("missions"))
+            continue;
+        if (!best || folder.first.size() < best->first.size() ||
+            (folder.first.size() == best->first.size() &&
+             folder.second.firstSeen < best->second.firstSeen))
+            best = &folder;
+    }
+    if (!best)
+        return std::nullopt;
+    return best->first;
+}
+
+SymlinkLookup lookupIn(const std::map<std::string, std::string>& symlinks)
+{
+    return [&symlinks](const EntryPath& path) -> std::optional<std::string> {
+        const auto found = symlinks.find(joined(path));
+        if (found == symlinks.end())
+            return std::nullopt;
+        return found->second;
+    };
+}
+
+class Unpacker {
+public:
+    Unpacker(const std::string& archivePath, const ProgressCallback& progress,
+             const UnpackLimits& limits)
+        : m_archivePath(archivePath), m_progress(progress), m_limits(limits)
+    {
+        std::error_code ignored;
+        const auto size = fs::file_size(archivePath, ignored);
+        m_archiveSize = size == static_cast<std::uintmax_t>(-1) ? 0 : size;
+    }
+
+    Scan scan();
+    void checkGzipStream();
+    // Unpacks the root's subtree into folder, which exists and is empty.
+    void unpack(const Scan& scan, const fs::path& folder);
+
+private:
+    void report(UnpackProgress::Phase phase, std::uint64_t done, std::uint64_t total)
+    {
+        if (m_progress && !m_progress(UnpackProgress{phase, done, total}))
+            throw UnpackCancelled();
+    }
+    void addWritten(std::uint64_t bytes)
+    {
+        m_written += bytes;
+        if (m_written > m_limits.maxUnpackedBytes)
+            refuse(Refusal::TooLarge, {}, m_limits);
+    }
+    void writeFile(struct archive* a, const Entry& entry, const fs::path& file,
+                   std::uint64_t total);
+    void copyLinked(const fs::path& from, const fs::path& to);
+
+    std::string m_archivePath;
+    const ProgressCallback& m_progress;
+    const UnpackLimits& m_limits;
+    std::uint64_t m_archiveSize = 0;
+    std::uint64_t m_written = 0;
+};
+
+// libarchive inflates gzip streams without testing their check sums, so damage that still
+// inflates would pass unnoticed: zlib reads the stream once and tests each member's sum.
+void Unpacker::checkGzipStream()
+{
+    gzFile stream = gzopen(m_archivePath.c_str(), "rb");
+    if (!stream)
+        refuse(Refusal::Unreadable, fileNameOf(m_archivePath));
+    struct Closer {
+        gzFile stream;
+        ~Closer() { gzclose(stream); }
+    } closer{stream};
+    gzbuffer(stream, 256 * 1024);
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+        const int read = gzread(stream, buffer.data(), static_cast<unsigned>(buffer.size()));
+        if (read < 0)
+            refuse(Refusal::Corrupt);
+        if (read == 0)
+            break;
+        const z_off_t position = gzoffset(stream);
+        report(UnpackProgress::Phase::Checking,
+               position > 0 ? std::uint64_t(position) / 2 : 0, m_archiveSize);
+    }
+    int error = Z_OK;
+    gzerror(stream, &error);
+    if (error != Z_OK)
+        refuse(Refusal::Corrupt);
+}
+
+Scan Unpacker::scan()
+{
+    Scan scan;
+    if (startsWithGzipHeader(m_archivePath))
+        checkGzipStream();
+    ArchiveHandle handle = openArchive(m_archivePath);
+    struct archive* a = handle.get();
+    std::uint64_t count = 0;
+    std::uint64_t declared = 0;
+    report(UnpackProgress::Phase::Checking, 0, m_archiveSize);
+    for (;;) {
+        struct archive_entry* header = nullptr;
+        const int status = archive_read_next_header(a, &header);
+        if (status == ARCHIVE_EOF)
+            break;
+        if (status < ARCHIVE_WARN)
+            refuseFailedRead(a);
+        if (++count > m_limits.maxEntries)
+            refuse(Refusal::TooManyEntries, {}, m_limits);
+        std::optional<Entry> entry = checkedEntry(a, header);
+        if (entry) {
+            declared += entry->size;
+            if (declared > m_limits.maxUnpackedBytes)
+                refuse(Refusal::TooLarge, {}, m_limits);
+            if (entry->kind == EntryKind::Symlink)
+                scan.symlinks[joined(entry->path)] = entry->symlinkTarget;
+            scan.entries.push_back(std::move(*entry));
+        }
+        if (archive_read_data_skip(a) < ARCHIVE_WARN)
+            refuseFailedRead(a, scan.entries.empty() ? std::string()
+                                                     : joined(scan.entries.back().path));
+        const la_int64_t position = archive_filter_bytes(a, -1);
+        report(UnpackProgress::Phase::Checking, position > 0 ? std::uint64_t(position) : 0,
+               m_archiveSize);
+    }
+
+    const std::optional<EntryPath> root = findCampaignRoot(scan.entries);
+    if (!root)
+        refuse(Refusal::NoCampaign);
+    scan.root = *root;
+
+    const SymlinkLookup lookup = lookupIn(scan.symlinks);
+    for (const Entry& entry : scan.entries) {
+        const bool inCampaign = isWithin(entry.path, scan.root) && entry.path != scan.root;
+        // Links beside the campaign are not unpacked, but must not lead out of the archive.
+        const EntryPath& boundary = inCampaign ? scan.root : EntryPath();
+        if (entry.kind == EntryKind::Symlink &&
+            resolveSymlink(entry.path, entry.symlinkTarget, boundary, lookup).kind ==
+                LinkResolution::Kind::Outside)
+            refuse(Refusal::LinkOutside, joined(entry.path));
+        if (entry.kind == EntryKind::Hardlink && inCampaign &&
+            (!isWithin(entry.hardlinkTarget, scan.root) || entry.hardlinkTarget == scan.root))
+            refuse(Refusal::LinkOutside, joined(entry.path));
+        if (inCampaign)
+            scan.bytesInRoot += entry.size;
+    }
+    return scan;
+}
+
+fs::path below(const fs::path& folder, const EntryPath& path, size_t skip)
+{
+    fs::path result = folder;
+    for (size_t i = skip; i < path.size(); ++i)
+        result /= fs::path(std::u8string(path[i].begin(), path[i].end()));
+    return result;
+}
+
+void Unpacker::writeFile(struct archive* a, const Entry& entry, const fs::path& file,
+                         std::uint64_t total)
+{
+    fs::create_directories(file.parent_path());
+    // Never through a link, and never executable.
+    const int descriptor =
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        throw fs::filesystem_error("open", file, std::error_code(errno, std::generic_category()));
+    struct Closer {
+        int descriptor;
+        ~Closer() { ::close(descriptor); }
+    } closer{descriptor};
+
+    const la_int64_t startPosition = archive_filter_bytes(a, -1);
+    std::uint64_t produced = 0;
+    std::uint64_t end = 0;
+    for (;;) {
+        const void* block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        const int status = archive_read_data_block(a, &block, &size, &offset);
+        if (status == ARCHIVE_EOF)
+            break;
+        if (status != ARCHIVE_OK)
+            refuseFailedRead(a, joined(entry.path));
+        produced += size;
+        addWritten(size);
+        const la_int64_t consumed = archive_filter_bytes(a, -1) - startPosition;
+        if (produced > m_limits.inflationFloorBytes &&
+            produced > m_limits.maxInflation * std::uint64_t(consumed > 0 ? consumed : 0))
+            refuse(Refusal::Inflation, joined(entry.path), m_limits);
+        const auto* bytes = static_cast<const char*>(block);
+        for (size_t written = 0; written < size;) {
+            const ssize_t result = ::pwrite(descriptor, bytes + written, size - written,
+                                            static_cast<off_t>(offset + written));
+            if (result < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw fs::filesystem_error("write", file,
+                                           std::error_code(errno, std::generic_category()));
+            }
+            written += static_cast<size_t>(result);
+        }
+        end = std::max<std::uint64_t>(end, std::uint64_t(offset) + size);
+        report(UnpackProgress::Phase::Unpacking, m_written, total);
+    }
+    // A sparse file's trailing hole.
+    if (::ftruncate(descriptor, static_cast<off_t>(std::max(end, entry.size))) != 0)
+        throw fs::filesystem_error("truncate", file,
+                                   std::error_code(errno, std::generic_category()));
+}
+
+void Unpacker::copyLinked(const fs::path& from, const fs::path& to)
+{
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(to, error)))
+        return; // the place is taken; the entry there stays
+    if (fs::is_regular_file(fs::symlink_status(from, error))) {
+        addWritten(fs::file_size(from));
+        fs::create_directories(to.parent_path());
+        fs::copy_file(from, to);
+    } else if (fs::is_directory(fs::symlink_status(from, error))) {
+        for (const auto& item : fs::recursive_directory_iterator(from)) {
+            if (item.is_regular_file())
+                addWritten(item.file_size());
+        }
+        fs::create_directories(to);
+        fs::copy(from, to, fs::copy_options::recursive);
+    }
+}
+
+void Unpacker::unpack(const Scan& scan, const fs::path& folder)
+{
+    ArchiveHandle handle = openArchive(m_archivePath);
+    struct archive* a = handle.get();
+    const size_t rootDepth = scan.root.size();
+    std::vector<std::pair<fs::path, fs::path>> linkCopies; // from, to
+    const SymlinkLookup lookup = lookupIn(scan.symlinks);
+    report(UnpackProgress::Phase::Unpacking, 0, scan.bytesInRoot);
+    for (;;) {
+        struct archive_entry* header = nullptr;
+        const int status = archive_read_next_header(a, &header);
+        if (status == ARCHIVE_EOF)
+            break;
+        if (status < ARCHIVE_WARN)
+            refuseFailedRead(a);
+        const std::optional<Entry> entry = checkedEntry(a, header);
+        if (!entry || !isWithin(entry->path, scan.root) || entry->path.size() == rootDepth) {
+            if (archive_read_data_skip(a) < ARCHIVE_WARN)
+                refuseFailedRead(a);
+            continue;
+        }
+        const fs::path place = below(folder, entry->path, rootDepth);
+        switch (entry->kind) {
+        case EntryKind::Folder:
+            fs::create_directories(place);
+            break;
+        case EntryKind::File:
+            writeFile(a, *entry, place, scan.bytesInRoot);
+            break;
+        case EntryKind::Hardlink:
+            if (entry->size > 0) // a hard link that carries its data
+                writeFile(a, *entry, place, scan.bytesInRoot);
+            else
+                linkCopies.emplace_back(below(folder, entry->hardlinkTarget, rootDepth), place);
+            break;
+        case EntryKind::Symlink: {
+            // No link is made on disk: a link inside the campaign becomes a copy of its target.
+            const LinkResolution resolved =
+                resolveSymlink(entry->path, entry->symlinkTarget, scan.root, lookup);
+            if (resolved.kind == LinkResolution::Kind::Outside)
+                refuse(Refusal::LinkOutside, joined(entry->path));
+            if (resolved.kind == LinkResolution::Kind::Inside && resolved.target != entry->path)
+                linkCopies.emplace_back(below(folder, resolved.target, rootDepth), place);
+            break;
+        }
+        }
+    }
+    for (const auto& [from, to] : linkCopies) {
+        // A link to a folder that holds the link itself would copy without end.
+        const std::string fromText = from.lexically_normal().string() + "/";
+        if (to.lexically_normal().string().starts_with(fromText))
+            continue;
+        copyLinked(from, to);
+    }
+}
+
+// A new empty folder with a unique name inside parent.
+fs::path makeTemporaryFolder(const fs::path& parent)
+{
+    std::string pattern = (parent / ".tavrolin-entpacken-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw fs::filesystem_error("mkdtemp", parent,
+                                   std::error_code(errno, std::generic_category()));
+    return pattern;
+}
+
+// Renames folder to the first free name among name, "name (2)" ...; never replaces anything.
+fs::path moveIntoPlace(const fs::path& folder, const fs::path& parent, const std::string& name)
+{
+    for (int attempt = 1;; ++attempt) {
+        const std::string candidate = numberedName(name, attempt);
+        const fs::path destination = parent / fs::path(std::u8string(candidate.begin(),
+                                                                     candidate.end()));
+        if (::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, destination.c_str(),
+                        RENAME_NOREPLACE) == 0)
+            return destination;
+        if (errno == EEXIST || errno == ENOTEMPTY)
+            continue;
+        if (errno == EINVAL || errno == ENOSYS) {
+            // A file system without the no-replace rename: test first.
+            std::error_code ignored;
+            if (fs::exists(fs::symlink_status(destination, ignored)))
+                continue;
+            fs::rename(folder, destination);
+            return destination;
+        }
+        throw fs::filesystem_error("rename", folder, destination,
+                                   std::error_code(errno, std::generic_category()));
+    }
+}
+
+std::string utf8Text(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+} // namespace
+
+UnpackedCampaign unpackCampaign(const std::string& archivePath, const std::string& campaignsFolder,
+                                const ProgressCallback& progress, const UnpackLimits& limits)
+{
+    const Utf8LocaleScope utf8Locale;
+    Unpacker unpacker(archivePath, progress, limits);
+    const Scan scan = unpacker.scan();
+
+    const std::string rootName = scan.root.empty() ? archiveStem(archivePath) : scan.root.back();
+    const std::string name = safeCampaignName(rootName);
+    const fs::path parent(std::u8string(campaignsFolder.begin(), campaignsFolder.end()));
+
+    bool createdParent = false;
+    fs::path temporary;
+    try {
+        createdParent = fs::create_directories(parent);
+        temporary = makeTemporaryFolder(parent);
+        unpacker.unpack(scan, temporary);
+        const fs::path destination = moveIntoPlace(temporary, parent, name);
+        temporary.clear();
+        UnpackedCampaign campaign;
+        campaign.name = utf8Text(destination.filename());
+        campaign.folder = utf8Text(destination);
+        campaign.missingFiles = missingFiles(campaign.folder);
+        return campaign;
+    } catch (...) {
+        std::error_code ignored;
+        if (!temporary.empty())
+            fs::remove_all(temporary, ignored);
+        if (createdParent)
+            fs::remove(parent, ignored); // only while empty
+        try {
+            throw;
+        } catch (const fs::filesystem_error&) {
+            refuse(Refusal::WriteFailed, campaignsFolder);
+        }
+    }
+}
+
+} // namespace tavrolin::archive

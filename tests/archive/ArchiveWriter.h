@@ -1,0 +1,130 @@
+#pragma once
+
+// Writes archives at test time through libarchive's writer, so that no archive lies in the
+// repository as a binary file.
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+#include <locale.h>
+#include <string>
+#include <vector>
+
+namespace tavrolin::testing {
+
+struct ArchiveItem {
+    enum class Type { File, Folder, Symlink, Hardlink, Fifo, CharDevice };
+    std::string path; // UTF-8
+    std::string content;
+    Type type = Type::File;
+    std::string linkTarget;
+};
+
+struct ArchiveFormat {
+    std::string format; // libarchive's name: "zip", "7zip", "pax", "ustar"
+    std::string filter; // "" or "gzip", "bzip2", "xz", "zstd"
+    std::string options = {};
+    std::string passphrase = {};
+};
+
+inline ArchiveItem fileItem(std::string path, std::string content)
+{
+    return {std::move(path), std::move(content), ArchiveItem::Type::File, {}};
+}
+
+inline ArchiveItem folderItem(std::string path)
+{
+    return {std::move(path), {}, ArchiveItem::Type::Folder, {}};
+}
+
+inline ArchiveItem linkItem(ArchiveItem::Type type, std::string path, std::string target)
+{
+    return {std::move(path), {}, type, std::move(target)};
+}
+
+// The 31 files of a campaign below prefix ("" or ending in "/"), each holding its own name, and
+// a readme. With upperCase the folders and names are written in capitals.
+inline std::vector<ArchiveItem> campaignItems(const std::string& prefix, bool upperCase = false)
+{
+    std::vector<std::string> names;
+    for (int mission = 0; mission < 10; ++mission) {
+        const std::string digit(1, static_cast<char>('0' + mission));
+        names.push_back("Maps/Miss20" + digit + ".wld");
+        names.push_back("Missions/Mis_000" + digit + ".rtx");
+        names.push_back("Txt/Miss_00" + digit + ".ger");
+    }
+    names.push_back("Txt/Ongame.ger");
+    std::vector<ArchiveItem> items;
+    for (std::string name : names) {
+        if (upperCase) {
+            for (char& c : name)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        items.push_back(fileItem(prefix + name, "content of " + name));
+    }
+    items.push_back(fileItem(prefix + "Liesmich.txt", "Viel Spaß!"));
+    return items;
+}
+
+// Writes the items; names are handed to libarchive as UTF-8.
+inline void writeArchive(const std::string& path, const ArchiveFormat& format,
+                         const std::vector<ArchiveItem>& items)
+{
+    locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    const locale_t previous = uselocale(utf8);
+    struct archive* a = archive_write_new();
+    ASSERT_EQ(archive_write_set_format_by_name(a, format.format.c_str()), ARCHIVE_OK);
+    if (!format.filter.empty()) {
+        ASSERT_EQ(archive_write_add_filter_by_name(a, format.filter.c_str()), ARCHIVE_OK);
+    }
+    if (!format.options.empty()) {
+        ASSERT_EQ(archive_write_set_options(a, format.options.c_str()), ARCHIVE_OK)
+            << archive_error_string(a);
+    }
+    if (!format.passphrase.empty()) {
+        ASSERT_EQ(archive_write_set_passphrase(a, format.passphrase.c_str()), ARCHIVE_OK);
+    }
+    ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
+    for (const ArchiveItem& item : items) {
+        struct archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname_utf8(entry, item.path.c_str());
+        archive_entry_set_perm(entry, 0755);
+        switch (item.type) {
+        case ArchiveItem::Type::File:
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_size(entry, static_cast<la_int64_t>(item.content.size()));
+            break;
+        case ArchiveItem::Type::Folder:
+            archive_entry_set_filetype(entry, AE_IFDIR);
+            break;
+        case ArchiveItem::Type::Symlink:
+            archive_entry_set_filetype(entry, AE_IFLNK);
+            archive_entry_set_symlink_utf8(entry, item.linkTarget.c_str());
+            break;
+        case ArchiveItem::Type::Hardlink:
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_hardlink_utf8(entry, item.linkTarget.c_str());
+            archive_entry_set_size(entry, 0);
+            break;
+        case ArchiveItem::Type::Fifo:
+            archive_entry_set_filetype(entry, AE_IFIFO);
+            break;
+        case ArchiveItem::Type::CharDevice:
+            archive_entry_set_filetype(entry, AE_IFCHR);
+            archive_entry_set_rdev(entry, 0x0103);
+            break;
+        }
+        ASSERT_GE(archive_write_header(a, entry), ARCHIVE_WARN) << archive_error_string(a);
+        if (!item.content.empty()) {
+            ASSERT_EQ(archive_write_data(a, item.content.data(), item.content.size()),
+                      static_cast<la_ssize_t>(item.content.size()));
+        }
+        archive_entry_free(entry);
+    }
+    ASSERT_EQ(archive_write_close(a), ARCHIVE_OK) << archive_error_string(a);
+    archive_write_free(a);
+    uselocale(previous);
+    freelocale(utf8);
+}
+
+} // namespace tavrolin::testing

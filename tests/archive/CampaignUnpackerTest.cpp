@@ -1,0 +1,386 @@
+// Unpacking a campaign from downloaded archives: the formats, where the campaign is found and
+// how it is named, what is reported missing, and every refusal, each leaving nothing behind.
+#include "archive/CampaignFolder.h"
+#include "archive/CampaignUnpacker.h"
+#include "support/TempDirTest.h"
+#include "archive/ArchiveWriter.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace tavrolin::archive;
+using tavrolin::testing::ArchiveFormat;
+using tavrolin::testing::ArchiveItem;
+using tavrolin::testing::campaignItems;
+using tavrolin::testing::fileItem;
+using tavrolin::testing::linkItem;
+using tavrolin::testing::writeArchive;
+using Type = ArchiveItem::Type;
+
+namespace {
+
+const ArchiveFormat Zip{"zip", "", "", ""};
+const ArchiveFormat SevenZip{"7zip", "", "", ""};
+const ArchiveFormat TarGz{"pax", "gzip", "", ""};
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<ArchiveItem> with(std::vector<ArchiveItem> items, const std::vector<ArchiveItem>& more)
+{
+    items.insert(items.end(), more.begin(), more.end());
+    return items;
+}
+
+class CampaignUnpackerTest : public tavrolin::testing::TempDirTest {
+protected:
+    std::string campaigns() const { return path("Katalog/Kampagnen"); }
+
+    std::string archive(const std::string& name, const ArchiveFormat& format,
+                        const std::vector<ArchiveItem>& items) const
+    {
+        const std::string file = path(name);
+        writeArchive(file, format, items);
+        return file;
+    }
+
+    // Everything below the campaigns folder, as paths relative to it.
+    std::vector<std::string> leftovers() const
+    {
+        std::vector<std::string> found;
+        std::error_code ignored;
+        if (!fs::exists(campaigns()))
+            return found;
+        for (const auto& item : fs::recursive_directory_iterator(campaigns(), ignored))
+            found.push_back(fs::relative(item.path(), campaigns()).string());
+        return found;
+    }
+
+    // Unpacks and expects the refusal; afterwards the campaigns folder must not exist.
+    void expectRefused(const std::string& archivePath, Refusal expected,
+                       const UnpackLimits& limits = {})
+    {
+        try {
+            unpackCampaign(archivePath, campaigns(), {}, limits);
+            ADD_FAILURE() << "not refused: " << archivePath;
+        } catch (const ArchiveRefused& refused) {
+            EXPECT_EQ(refused.reason(), expected) << refused.what();
+            EXPECT_FALSE(std::string(refused.what()).empty());
+        }
+        EXPECT_FALSE(fs::exists(campaigns())) << archivePath;
+    }
+};
+
+TEST_F(CampaignUnpackerTest, goodArchives_unpackTheWholeCampaign)
+{
+    const std::vector<std::pair<std::string, ArchiveFormat>> formats{
+        {"zip", Zip},
+        {"7z", SevenZip},
+        {"tar.gz", TarGz},
+        {"tar.bz2", {"ustar", "bzip2", "", ""}},
+        {"tar.xz", {"pax", "xz", "", ""}},
+        {"tar.zst", {"gnutar", "zstd", "", ""}},
+    };
+    for (const auto& [ending, format] : formats) {
+        SCOPED_TRACE(ending);
+        const std::string file =
+            archive("Inselwelt." + ending, format,
+                    with(campaignItems("Inselwelt/"), {tavrolin::testing::folderItem("Inselwelt/Leer")}));
+        const UnpackedCampaign campaign = unpackCampaign(file, campaigns());
+        EXPECT_EQ(campaign.missingFiles.size(), 0u);
+        EXPECT_TRUE(isCampaignFolder(campaign.folder));
+        const fs::path folder = campaign.folder;
+        EXPECT_EQ(folder.parent_path(), fs::path(campaigns()));
+        EXPECT_EQ(readAll(folder / "Maps/Miss205.wld"), "content of Maps/Miss205.wld");
+        EXPECT_EQ(readAll(folder / "Liesmich.txt"), "Viel Spaß!");
+        EXPECT_TRUE(fs::is_directory(folder / "Leer"));
+        // Written with execute bits in the archive, unpacked without them.
+        const auto perms = fs::status(folder / "Txt/Ongame.ger").permissions();
+        EXPECT_EQ(perms & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec),
+                  fs::perms::none);
+        fs::remove_all(folder);
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(CampaignUnpackerTest, nestedRoot_unpacksOnlyItsSubtreeUnderItsName)
+{
+    const std::string file = archive(
+        "download.zip", Zip,
+        with(campaignItems("Paket/Kampagnen/Die Inseln/"),
+             {fileItem("Paket/Anleitung.txt", "nicht dabei"),
+              fileItem("Paket/Kampagnen/Andere/Maps/x.wld", "tiefer gleich tief, aber später"),
+              fileItem("Paket/Kampagnen/Andere/Missions/x.rtx", "")}));
+    const UnpackedCampaign campaign = unpackCampaign(file, campaigns());
+    EXPECT_EQ(campaign.name, "Die Inseln");
+    EXPECT_EQ(campaign.folder, campaigns() + "/Die Inseln");
+    EXPECT_TRUE(campaign.missingFiles.empty());
+    // The campaign's folder, Maps, Missions, Txt, the 31 files and the readme, nothing else.
+    EXPECT_EQ(leftovers().size(), 1u + 3u + 31u + 1u);
+}
+
+TEST_F(CampaignUnpackerTest, upperCaseFolders_countAsTheCampaignAndItsFiles)
+{
+    const std::string file = archive("GROSS.ZIP", Zip, campaignItems("", true));
+    const UnpackedCampaign campaign = unpackCampaign(file, campaigns());
+    // The archive itself is the root: the campaign is named after the file.
+    EXPECT_EQ(campaign.name, "GROSS");
+    EXPECT_TRUE(fs::exists(campaign.folder + "/MAPS/MISS200.WLD"));
+    EXPECT_TRUE(campaign.missingFiles.empty());
+}
+
+TEST_F(CampaignUnpackerTest, dosCodePageName_comesOutAsUmlaut)
+{
+    const std::string file = archive("dos.zip", {"zip", "", "hdrcharset=CP437", ""},
+                                     campaignItems("Kampagne ä/"));
+    // The header holds the CP437 byte of "ä" and no UTF-8 mark.
+    const std::string bytes = readAll(file);
+    ASSERT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
+    EXPECT_EQ(static_cast<unsigned char>(bytes[7]) & 0x08, 0); // bit 11 of the flags
+    EXPECT_NE(bytes.find("Kampagne \x84/"), std::string::npos);
+
+    const UnpackedCampaign campaign = unpackCampaign(file, campaigns());
+    EXPECT_EQ(campaign.name, "Kampagne ä");
+    EXPECT_TRUE(fs::is_directory(fs::u8path(campaigns() + "/Kampagne ä/Maps")));
+}
+
+TEST_F(CampaignUnpackerTest, selfExtractingProgram_unpacksTheZipItCarries)
+{
+    const std::string zip = archive("inner.zip", Zip, campaignItems("Wüste/"));
+    std::string stub = "MZ";
+    stub += std::string(4094, '\x90');
+    writeBytes(path("Setup Wüste.exe"), stub + readAll(zip));
+    const UnpackedCampaign campaign = unpackCampaign(path("Setup Wüste.exe"), campaigns());
+    EXPECT_EQ(campaign.name, "Wüste");
+    EXPECT_TRUE(campaign.missingFiles.empty());
+}
+
+TEST_F(CampaignUnpackerTest, sameCampaignAgain_getsNumberedNames)
+{
+    const std::string file = archive("Inselwelt.7z", SevenZip, campaignItems(""));
+    EXPECT_EQ(unpackCampaign(file, campaigns()).name, "Inselwelt");
+    EXPECT_EQ(unpackCampaign(file, campaigns()).name, "Inselwelt (2)");
+    EXPECT_EQ(unpackCampaign(file, campaigns()).name, "Inselwelt (3)");
+}
+
+TEST_F(CampaignUnpackerTest, unsafeRootName_becomesASafeFolderName)
+{
+    const std::string file = archive("x.zip", Zip, campaignItems("Krieg: Teil 2?/"));
+    EXPECT_EQ(unpackCampaign(file, campaigns()).name, "Krieg_ Teil 2_");
+}
+
+TEST_F(CampaignUnpackerTest, missingFiles_areReportedAndTheCampaignStillUnpacked)
+{
+    std::vector<ArchiveItem> items;
+    for (const ArchiveItem& item : campaignItems("Teil/")) {
+        if (item.path != "Teil/Maps/Miss203.wld" && item.path != "Teil/Missions/Mis_0007.rtx" &&
+            item.path != "Teil/Txt/Ongame.ger")
+            items.push_back(item);
+    }
+    const UnpackedCampaign campaign =
+        unpackCampaign(archive("teil.zip", Zip, items), campaigns());
+    EXPECT_EQ(campaign.missingFiles.size(), 3u);
+    EXPECT_EQ(incompleteMissions(campaign.missingFiles), (std::vector<int>{3, 7}));
+    EXPECT_TRUE(lacksSharedText(campaign.missingFiles));
+    EXPECT_TRUE(fs::is_directory(campaign.folder));
+}
+
+TEST_F(CampaignUnpackerTest, linksInsideTheCampaign_becomeCopies)
+{
+    const std::string file = archive(
+        "links.tar.gz", TarGz,
+        with(campaignItems("Camp/"),
+             {linkItem(Type::Symlink, "Camp/Txt/Kopie.ger", "../Txt/Ongame.ger"),
+              linkItem(Type::Hardlink, "Camp/Maps/Zweite.wld", "Camp/Maps/Miss200.wld"),
+              linkItem(Type::Symlink, "Camp/Alles", "."),
+              linkItem(Type::Symlink, "Camp/Karten", "Maps")}));
+    const UnpackedCampaign campaign = unpackCampaign(file, campaigns());
+    const fs::path folder = campaign.folder;
+    EXPECT_FALSE(fs::is_symlink(folder / "Txt/Kopie.ger"));
+    EXPECT_EQ(readAll(folder / "Txt/Kopie.ger"), "content of Txt/Ongame.ger");
+    EXPECT_EQ(readAll(folder / "Maps/Zweite.wld"), "content of Maps/Miss200.wld");
+    EXPECT_FALSE(fs::is_symlink(folder / "Karten"));
+    EXPECT_EQ(readAll(folder / "Karten/Miss209.wld"), "content of Maps/Miss209.wld");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "Alles")));
+}
+
+TEST_F(CampaignUnpackerTest, unsafeEntries_refuseTheWholeArchive)
+{
+    struct Case {
+        std::string name;
+        ArchiveFormat format;
+        std::vector<ArchiveItem> extra;
+        Refusal reason;
+    };
+    const std::vector<Case> cases{
+        {"absolute", TarGz, {fileItem("/tmp/tavrolin-absolute", "x")}, Refusal::AbsolutePath},
+        {"absolute-zip", Zip, {fileItem("/tmp/tavrolin-absolute", "x")}, Refusal::AbsolutePath},
+        {"backslash-absolute", Zip, {fileItem("\\Windows\\x.dll", "x")}, Refusal::AbsolutePath},
+        {"dotdot", Zip, {fileItem("Camp/../../boese.txt", "x")}, Refusal::ParentComponent},
+        {"dotdot-backslash", Zip, {fileItem("Camp\\..\\..\\boese.txt", "x")},
+         Refusal::ParentComponent},
+        {"drive", Zip, {fileItem("C:\\boese.txt", "x")}, Refusal::DriveLetter},
+        {"drive-relative", Zip, {fileItem("c:boese.txt", "x")}, Refusal::DriveLetter},
+        {"symlink-up", TarGz, {linkItem(Type::Symlink, "Camp/Txt/up", "../../..")},
+         Refusal::LinkOutside},
+        {"symlink-absolute", TarGz, {linkItem(Type::Symlink, "Camp/Maps/pw", "/etc/passwd")},
+         Refusal::LinkOutside},
+        {"symlink-zip", Zip, {linkItem(Type::Symlink, "Camp/Maps/pw", "../../etc/passwd")},
+         Refusal::LinkOutside},
+        // Each link stays inside on its own; followed through the first, the second leaves.
+        {"symlink-chain",
+         TarGz,
+         {linkItem(Type::Symlink, "Camp/Txt/a/b", "../.."), linkItem(Type::Symlink, "Camp/x", "Txt/a/b/..")},
+         Refusal::LinkOutside},
+        {"symlink-beside", TarGz, {linkItem(Type::Symlink, "Other", "../..")}, Refusal::LinkOutside},
+        {"hardlink-beside", TarGz,
+         {fileItem("Other/geheim.txt", "x"), linkItem(Type::Hardlink, "Camp/Maps/h", "Other/geheim.txt")},
+         Refusal::LinkOutside},
+        {"hardlink-absolute", TarGz, {linkItem(Type::Hardlink, "Camp/Maps/h", "/etc/passwd")},
+         Refusal::LinkOutside},
+        {"fifo", TarGz, {linkItem(Type::Fifo, "Camp/Txt/fifo", "")}, Refusal::SpecialFile},
+        {"device", TarGz, {linkItem(Type::CharDevice, "Camp/Txt/tty", "")}, Refusal::SpecialFile},
+        {"encrypted", {"zip", "", "encryption=zipcrypt", "geheim"}, {}, Refusal::Encrypted},
+        {"encrypted-aes", {"zip", "", "encryption=aes256", "geheim"}, {}, Refusal::Encrypted},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        expectRefused(archive(test.name, test.format, with(campaignItems("Camp/"), test.extra)),
+                      test.reason);
+    }
+}
+
+TEST_F(CampaignUnpackerTest, damagedArchives_areRefusedAsCorrupt)
+{
+    const std::vector<std::pair<std::string, ArchiveFormat>> formats{
+        {"zip", Zip}, {"7z", SevenZip}, {"tar.gz", TarGz}};
+    std::string large;
+    for (int i = 0; large.size() < 200000; ++i)
+        large += std::to_string(i * 7919 % 10007) + ",";
+    for (const auto& [ending, format] : formats) {
+        SCOPED_TRACE(ending);
+        const std::string good =
+            archive("gut." + ending, format, with(campaignItems("C/"), {fileItem("C/gross.txt", large)}));
+        const std::string bytes = readAll(good);
+
+        writeBytes(path("halb." + ending), bytes.substr(0, bytes.size() / 2));
+        expectRefused(path("halb." + ending), Refusal::Corrupt);
+
+        std::string damaged = bytes;
+        for (size_t at = damaged.size() / 3; at < damaged.size() / 3 + 64; ++at)
+            damaged[at] = static_cast<char>(~damaged[at]);
+        writeBytes(path("kaputt." + ending), damaged);
+        expectRefused(path("kaputt." + ending), Refusal::Corrupt);
+    }
+}
+
+TEST_F(CampaignUnpackerTest, bombs_areRefusedByTheirLimits)
+{
+    // One entry of 30 MB zeros packs to some 30 KB.
+    expectRefused(archive("bombe.zip", Zip,
+                          with(campaignItems("C/"), {fileItem("C/Maps/null.wld", std::string(30 << 20, '\0'))})),
+                  Refusal::Inflation);
+
+    std::vector<ArchiveItem> many = campaignItems("C/");
+    for (int i = 0; many.size() <= 50000; ++i)
+        many.push_back(fileItem("C/viele/" + std::to_string(i), ""));
+    expectRefused(archive("viele.tar.gz", TarGz, many), Refusal::TooManyEntries);
+
+    // A tar header that announces 2 GB, written by hand: the size is refused before any data.
+    std::string header(512, '\0');
+    const auto put = [&header](size_t offset, std::string_view field) {
+        header.replace(offset, field.size(), field);
+    };
+    put(0, "C/Maps/riesig.wld");
+    put(100, "0000644");
+    put(108, "0000000");
+    put(116, "0000000");
+    put(124, "20000000000");
+    put(136, "00000000000");
+    put(156, "0");
+    put(257, std::string_view("ustar\0" "00", 8));
+    put(148, "        ");
+    unsigned sum = 0;
+    for (const char c : header)
+        sum += static_cast<unsigned char>(c);
+    char checksum[8];
+    std::snprintf(checksum, sizeof checksum, "%06o", sum);
+    put(148, std::string_view(checksum, 7));
+    writeBytes(path("riesig.tar"), header + std::string(4096, 'x'));
+    expectRefused(path("riesig.tar"), Refusal::TooLarge);
+
+    UnpackLimits small;
+    small.maxUnpackedBytes = 1 << 20;
+    expectRefused(archive("mehr.7z", SevenZip,
+                          with(campaignItems("C/"), {fileItem("C/a", std::string(600000, 'a')),
+                                                     fileItem("C/b", std::string(600000, 'b'))})),
+                  Refusal::TooLarge, small);
+}
+
+TEST_F(CampaignUnpackerTest, filesThatAreNoCampaignArchive_areRefusedWithTheirReason)
+{
+    expectRefused(archive("nur-text.zip", Zip, {fileItem("Liesmich.txt", "keine Kampagne"),
+                                               fileItem("Maps/x.wld", "ohne Missions")}),
+                  Refusal::NoCampaign);
+    writeBytes(path("brief.txt"), "Hallo, das ist kein Archiv.");
+    expectRefused(path("brief.txt"), Refusal::NotAnArchive);
+    writeBytes(path("setup.exe"), "MZ" + std::string(10000, '\x90') + "Inno Setup");
+    expectRefused(path("setup.exe"), Refusal::Installer);
+    expectRefused(path("gibt-es-nicht.zip"), Refusal::Unreadable);
+}
+
+TEST_F(CampaignUnpackerTest, existingCampaignsFolder_keepsOnlyWhatItHad)
+{
+    fs::create_directories(fs::path(campaigns()) / "Alt");
+    try {
+        unpackCampaign(archive("b.zip", Zip, with(campaignItems("C/"), {fileItem("../x", "")})),
+                       campaigns());
+        ADD_FAILURE() << "not refused";
+    } catch (const ArchiveRefused&) {
+    }
+    EXPECT_EQ(leftovers(), std::vector<std::string>{"Alt"});
+}
+
+TEST_F(CampaignUnpackerTest, progress_reportsBothPhasesAndCancelLeavesNothing)
+{
+    std::string large;
+    for (unsigned i = 0; large.size() < (3u << 20); ++i)
+        large += std::to_string(i * 2654435761u);
+    const std::string file = archive("gross.zip", Zip,
+                                     with(campaignItems("C/"), {fileItem("C/Maps/gross.wld", large)}));
+    std::vector<UnpackProgress> seen;
+    const auto record = [&](const UnpackProgress& progress) {
+        seen.push_back(progress);
+        return true;
+    };
+    unpackCampaign(file, campaigns(), record);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().phase, UnpackProgress::Phase::Checking);
+    EXPECT_EQ(seen.back().phase, UnpackProgress::Phase::Unpacking);
+    EXPECT_EQ(seen.back().done, seen.back().total);
+    EXPECT_GE(seen.back().total, std::uint64_t(3 << 20));
+    fs::remove_all(campaigns());
+
+    for (const auto phase : {UnpackProgress::Phase::Checking, UnpackProgress::Phase::Unpacking}) {
+        int calls = 0;
+        const auto cancelLater = [&](const UnpackProgress& progress) {
+            return progress.phase != phase || ++calls < 3;
+        };
+        EXPECT_THROW(unpackCampaign(file, campaigns(), cancelLater), UnpackCancelled);
+        EXPECT_FALSE(fs::exists(campaigns()));
+    }
+}
+
+} // namespace
