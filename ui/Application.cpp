@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStyleFactory>
+#include <QTranslator>
 
 QString applicationTitle()
 {
@@ -42,5 +45,14 @@ void initialiseApplication()
     font.setPixelSize(11);
     QApplication::setFont(font);
 
+    // Qt's own German texts (qt6-translations-l10n), so that Qt's dialogs such as the file
+    // dialog speak German too. Installed first: the key names below take precedence.
+    auto* qtGerman = new QTranslator(qApp);
+    if (qtGerman->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                       QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtGerman);
+    else
+        delete qtGerman;
     QCoreApplication::installTranslator(new ShortcutNameTranslator(qApp));
 }

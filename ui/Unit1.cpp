@@ -4,6 +4,7 @@
 #include "catalogue/NodeKey.h"
 #include "catalogue/SettingsAccessor.h"
 #include "ui/AboutBox.h"
+#include "ui/ArchiveImport.h"
 #include "ui/BevelPanel.h"
 #include "ui/CatalogueModel.h"
 #include "ui/CatalogueTreeView.h"
@@ -124,6 +125,7 @@ TForm1::TForm1(QWidget* parent)
     createPanel();
     connectHandlers();
     setUpCatalogueEditing();
+    m_archiveImport = new ArchiveImport(*this);
 
     TreeView1->setFocus();
     guarded([this] { FormCreate(); });
@@ -148,6 +150,7 @@ void TForm1::createMenus()
     GewhltenKnotenlschen2 =
         addEntry(Kampagne1, withShownShortcut(QStringLiteral("Gewählten Knoten &löschen..."),
                                               QKeySequence(Qt::Key_Delete)));
+    KampagneausArchiv1 = addEntry(Kampagne1, QStringLiteral("Kampagne aus &Archiv hinzufügen..."));
     N1 = Kampagne1->addSeparator();
     Installieren1 = addEntry(Kampagne1, QStringLiteral("Gewählte Kampagne i&nstallieren..."), 0);
     Installieren1->setEnabled(false);
@@ -336,6 +339,7 @@ void TForm1::connectHandlers()
     on(GewhltenKnotenbearbeiten1, &QAction::triggered, &TForm1::GewhltenKnotenbearbeiten1Click);
     on(GewhltenKnotenlschen2, &QAction::triggered, &TForm1::GewhltenKnotenlschen1Click);
     on(GewhltenKnotenlschen1, &QAction::triggered, &TForm1::GewhltenKnotenlschen1Click);
+    on(KampagneausArchiv1, &QAction::triggered, &TForm1::KampagneausArchiv1Click);
     on(Installieren1, &QAction::triggered, &TForm1::Installieren1Click);
     on(S2Verzeichnisfestlegen1, &QAction::triggered, &TForm1::S2Verzeichnisfestlegen1Click);
     on(Beenden1, &QAction::triggered, &TForm1::Beenden1Click);

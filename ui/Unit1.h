@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+class ArchiveImport;
 class InPlaceEditorGuard;
 class QSessionManager;
 
@@ -95,6 +96,7 @@ public:
     QAction* NeuerUnterknoten1;
     QAction* GewhltenKnotenumbenennen1;
     QAction* GewhltenKnotenlschen2;
+    QAction* KampagneausArchiv1; // "Kampagne aus &Archiv hinzufügen..."
     QAction* N1;
     QAction* Installieren1;
     QAction* N2;
@@ -164,6 +166,10 @@ public:
     void TreeView1Edited(tavrolin::CatalogueNode* node, const QString& newText);
     void Timer1Timer();
 
+    // Campaigns from downloaded archives and dropped folders.
+    void KampagneausArchiv1Click();
+    ArchiveImport* archiveImport() const { return m_archiveImport; }
+
     // Help and links.
     void Readmelesen1Click();
     void S2Page2Click();
@@ -203,6 +209,7 @@ private:
     std::vector<PendingRename> m_pendingRenames;
     // Prepares the tree's in-place editors; a child of the tree.
     InPlaceEditorGuard* m_inPlaceEditors = nullptr;
+    ArchiveImport* m_archiveImport = nullptr;
     bool m_firstActivationQueued = false;
     bool m_firstActivationDone = false;
 };

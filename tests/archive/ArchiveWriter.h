@@ -4,9 +4,9 @@
 // repository as a binary file.
 #include <archive.h>
 #include <archive_entry.h>
-#include <gtest/gtest.h>
 
 #include <locale.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,6 +26,14 @@ struct ArchiveFormat {
     std::string options = {};
     std::string passphrase = {};
 };
+
+// Throws with libarchive's message when a step fails.
+inline void require(bool done, struct archive* a)
+{
+    if (!done)
+        throw std::runtime_error(std::string("archive writer: ") +
+                                 (archive_error_string(a) ? archive_error_string(a) : "?"));
+}
 
 inline ArchiveItem fileItem(std::string path, std::string content)
 {
@@ -66,25 +74,21 @@ inline std::vector<ArchiveItem> campaignItems(const std::string& prefix, bool up
     return items;
 }
 
-// Writes the items; names are handed to libarchive as UTF-8.
+// Writes the items; names are handed to libarchive as UTF-8. Throws when libarchive refuses.
 inline void writeArchive(const std::string& path, const ArchiveFormat& format,
                          const std::vector<ArchiveItem>& items)
 {
     locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
     const locale_t previous = uselocale(utf8);
     struct archive* a = archive_write_new();
-    ASSERT_EQ(archive_write_set_format_by_name(a, format.format.c_str()), ARCHIVE_OK);
-    if (!format.filter.empty()) {
-        ASSERT_EQ(archive_write_add_filter_by_name(a, format.filter.c_str()), ARCHIVE_OK);
-    }
-    if (!format.options.empty()) {
-        ASSERT_EQ(archive_write_set_options(a, format.options.c_str()), ARCHIVE_OK)
-            << archive_error_string(a);
-    }
-    if (!format.passphrase.empty()) {
-        ASSERT_EQ(archive_write_set_passphrase(a, format.passphrase.c_str()), ARCHIVE_OK);
-    }
-    ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
+    require(archive_write_set_format_by_name(a, format.format.c_str()) == ARCHIVE_OK, a);
+    if (!format.filter.empty())
+        require(archive_write_add_filter_by_name(a, format.filter.c_str()) == ARCHIVE_OK, a);
+    if (!format.options.empty())
+        require(archive_write_set_options(a, format.options.c_str()) == ARCHIVE_OK, a);
+    if (!format.passphrase.empty())
+        require(archive_write_set_passphrase(a, format.passphrase.c_str()) == ARCHIVE_OK, a);
+    require(archive_write_open_filename(a, path.c_str()) == ARCHIVE_OK, a);
     for (const ArchiveItem& item : items) {
         struct archive_entry* entry = archive_entry_new();
         archive_entry_set_pathname_utf8(entry, item.path.c_str());
@@ -114,14 +118,15 @@ inline void writeArchive(const std::string& path, const ArchiveFormat& format,
             archive_entry_set_rdev(entry, 0x0103);
             break;
         }
-        ASSERT_GE(archive_write_header(a, entry), ARCHIVE_WARN) << archive_error_string(a);
+        require(archive_write_header(a, entry) >= ARCHIVE_WARN, a);
         if (!item.content.empty()) {
-            ASSERT_EQ(archive_write_data(a, item.content.data(), item.content.size()),
-                      static_cast<la_ssize_t>(item.content.size()));
+            require(archive_write_data(a, item.content.data(), item.content.size()) ==
+                        static_cast<la_ssize_t>(item.content.size()),
+                    a);
         }
         archive_entry_free(entry);
     }
-    ASSERT_EQ(archive_write_close(a), ARCHIVE_OK) << archive_error_string(a);
+    require(archive_write_close(a) == ARCHIVE_OK, a);
     archive_write_free(a);
     uselocale(previous);
     freelocale(utf8);

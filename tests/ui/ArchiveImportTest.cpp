@@ -1,0 +1,247 @@
+// Adding campaigns from downloads: through the "&Datei" menu with the file dialog stood in for,
+// and by dropping archives and folders onto the tree.
+#include "archive/ArchiveWriter.h"
+#include "catalogue/CatalogueNode.h"
+#include "catalogue/CatalogueTree.h"
+#include "catalogue/NodeKey.h"
+#include "ui/ArchiveImport.h"
+#include "ui/Forms.h"
+#include "ui/MessageDialog.h"
+#include "ui/Unit1.h"
+#include "ui/support/MissionFolders.h"
+#include "ui/support/UiTestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+using tavrolin::CatalogueNode;
+using tavrolin::testing::campaignItems;
+namespace settings = tavrolin::settings;
+
+namespace {
+
+const QByteArray SampleCatalogue = "Gruppe\r\n"
+                                   "\tA\r\n"
+                                   "\t\tA1\r\n"
+                                   "Einzeln\r\n";
+
+QStringList outline()
+{
+    QStringList lines;
+    Form1->catalogue().forEachInTreeOrder([&](CatalogueNode* node) {
+        lines << QString(node->level(), QLatin1Char('>')) + QString::fromStdString(node->text());
+        return true;
+    });
+    return lines;
+}
+
+CatalogueNode* node(const QString& line)
+{
+    const qsizetype at = outline().indexOf(line);
+    return at < 0 ? nullptr : Form1->catalogue().nodeByAbsoluteIndex(int(at));
+}
+
+std::string storedPath(const std::string& nodeKey)
+{
+    return UiTestEnvironment::readSetting(std::string(settings::NodeKeysRoot) + "\\" + nodeKey,
+                                          settings::NodePathValue);
+}
+
+// Drops local files onto the tree's viewport at pos.
+void drop(const QStringList& paths, const QPoint& pos)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Form1->TreeView1->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent dropEvent(QPointF(pos), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Form1->TreeView1->viewport(), &dropEvent);
+    QVERIFY(dropEvent.isAccepted());
+}
+
+} // namespace
+
+class ArchiveImportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void menuEntry_standsAfterDeleteAndOpensTheDownloadFolder();
+    void menuEntry_addsIntoTheSelectedNodesTopLevelGroupAndShowsIt();
+    void menuEntry_withoutSelection_addsAtTheTopLevelAndWarnsOfMissingFiles();
+    void refusedArchive_showsItsReasonAndChangesNothing();
+    void drop_ofAnArchiveOntoANode_addsIntoItsTopLevelGroup();
+    void drop_ofFoldersBesideTheNodes_addsThemAtTheTopLevelWithoutCopying();
+    void qtDialogs_speakGerman();
+
+private:
+    QString writeArchive(const QString& name, const std::vector<tavrolin::testing::ArchiveItem>& items);
+
+    std::unique_ptr<UiTestEnvironment> m_env;
+    QString m_chooserFolder;
+    QString m_chooserFilter;
+    QString m_chosenFile;
+};
+
+void ArchiveImportTest::init()
+{
+    m_env = std::make_unique<UiTestEnvironment>();
+    m_env->writeFile(QStringLiteral("start/Campaigns.itm"), SampleCatalogue);
+    QVERIFY(m_env->startApplication());
+    Form1->TreeView1->expandAll();
+    ArchiveImport::setFileChooser([this](QWidget*, const QString&, const QString& folder,
+                                         const QString& filter) {
+        m_chooserFolder = folder;
+        m_chooserFilter = filter;
+        return m_chosenFile;
+    });
+}
+
+void ArchiveImportTest::cleanup()
+{
+    ArchiveImport::setFileChooser({});
+    const QString problems = UiTestEnvironment::tearDown(m_env);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+QString ArchiveImportTest::writeArchive(const QString& name,
+                                        const std::vector<tavrolin::testing::ArchiveItem>& items)
+{
+    const QString file = m_env->path(QStringLiteral("Downloads/") + name);
+    QDir().mkpath(QFileInfo(file).path());
+    tavrolin::testing::writeArchive(file.toStdString(), {"zip", "", "", ""}, items);
+    return file;
+}
+
+void ArchiveImportTest::menuEntry_standsAfterDeleteAndOpensTheDownloadFolder()
+{
+    const QList<QAction*> entries = Form1->Kampagne1->actions();
+    const qsizetype deleteAt = entries.indexOf(Form1->GewhltenKnotenlschen2);
+    QCOMPARE(entries.value(deleteAt + 1), Form1->KampagneausArchiv1);
+    QCOMPARE(Form1->KampagneausArchiv1->text(), QStringLiteral("Kampagne aus &Archiv hinzufügen..."));
+    // Its letter is no other entry's.
+    for (QAction* entry : entries) {
+        if (entry != Form1->KampagneausArchiv1)
+            QVERIFY2(!entry->text().contains(QStringLiteral("&A"), Qt::CaseInsensitive),
+                     qPrintable(entry->text()));
+    }
+
+    m_chosenFile.clear(); // the user cancels the dialog
+    Form1->KampagneausArchiv1->trigger();
+    QCOMPARE(m_chooserFolder, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    QVERIFY(m_chooserFilter.startsWith(QStringLiteral("Kampagnen-Archive (")));
+    for (const char* pattern : {"*.zip", "*.7z", "*.rar", "*.tar.gz", "*.lha", "*.cab", "*.exe"})
+        QVERIFY2(m_chooserFilter.contains(QLatin1String(pattern)), pattern);
+    QCOMPARE(outline().size(), 4);
+}
+
+void ArchiveImportTest::menuEntry_addsIntoTheSelectedNodesTopLevelGroupAndShowsIt()
+{
+    m_chosenFile = writeArchive(QStringLiteral("inselwelt.zip"), campaignItems("Inselwelt/"));
+    Form1->setSelectedNode(node(QStringLiteral(">>A1")));
+    Form1->KampagneausArchiv1->trigger();
+
+    QCOMPARE(outline(), (QStringList{"Gruppe", ">A", ">>A1", ">Inselwelt", "Einzeln"}));
+    const QString folder = m_env->path(QStringLiteral("start/Kampagnen/Inselwelt"));
+    QVERIFY(QFileInfo(folder + QStringLiteral("/Maps/Miss200.wld")).isFile());
+    QCOMPARE(QString::fromStdString(storedPath("Inselwelt11")), folder);
+    QVERIFY(m_env->readFile(QStringLiteral("start/Campaigns.itm")).contains("\tInselwelt\r\n"));
+    // Selected and shown as after a click: ready to install.
+    QCOMPARE(Form1->selectedNode(), node(QStringLiteral(">Inselwelt")));
+    QCOMPARE(Form1->Kam_Verz->text(), folder);
+    QVERIFY(Form1->Installieren1->isEnabled());
+    QVERIFY(MessageDialog::history().isEmpty());
+}
+
+void ArchiveImportTest::menuEntry_withoutSelection_addsAtTheTopLevelAndWarnsOfMissingFiles()
+{
+    std::vector<tavrolin::testing::ArchiveItem> items;
+    for (const auto& item : campaignItems("")) {
+        if (item.path != "Maps/Miss203.wld" && item.path != "Txt/Ongame.ger")
+            items.push_back(item);
+    }
+    m_chosenFile = writeArchive(QStringLiteral("Halb fertig.zip"), items);
+    Form1->clearSelection();
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    Form1->KampagneausArchiv1->trigger();
+
+    QCOMPARE(outline().last(), QStringLiteral("Halb fertig"));
+    QCOMPARE(MessageDialog::history().size(), 1);
+    const MessageDialog::Record warning = MessageDialog::history().first();
+    QCOMPARE(warning.kind, MessageDialog::Kind::Warning);
+    QVERIFY2(warning.text.contains(QStringLiteral("Mission 4")), qPrintable(warning.text));
+    QVERIFY2(!warning.text.contains(QStringLiteral("Mission 5")), qPrintable(warning.text));
+    QVERIFY(warning.text.contains(QStringLiteral("Ongame.ger")));
+    QCOMPARE(QString::fromStdString(storedPath("Halb fertig02")),
+             m_env->path(QStringLiteral("start/Kampagnen/Halb fertig")));
+}
+
+void ArchiveImportTest::refusedArchive_showsItsReasonAndChangesNothing()
+{
+    auto items = campaignItems("Camp/");
+    items.push_back(tavrolin::testing::fileItem("Camp/../../boese.txt", "x"));
+    m_chosenFile = writeArchive(QStringLiteral("boese.zip"), items);
+    const QByteArray before = m_env->readFile(QStringLiteral("start/Campaigns.itm"));
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    Form1->KampagneausArchiv1->trigger();
+
+    QCOMPARE(MessageDialog::history().size(), 1);
+    QCOMPARE(MessageDialog::history().first().kind, MessageDialog::Kind::Error);
+    QVERIFY(MessageDialog::history().first().text.contains(QStringLiteral("\"..\"")));
+    QCOMPARE(outline().size(), 4);
+    QCOMPARE(m_env->readFile(QStringLiteral("start/Campaigns.itm")), before);
+    QVERIFY(!QFileInfo::exists(m_env->path(QStringLiteral("start/Kampagnen"))));
+}
+
+void ArchiveImportTest::drop_ofAnArchiveOntoANode_addsIntoItsTopLevelGroup()
+{
+    const QString file = writeArchive(QStringLiteral("wueste.zip"), campaignItems("Wüste/"));
+    const QRect target = Form1->TreeView1->visualRect(
+        Form1->catalogueModel()->indexOf(node(QStringLiteral(">>A1"))));
+    drop({file}, target.center());
+    QTRY_COMPARE(outline(), (QStringList{"Gruppe", ">A", ">>A1", ">Wüste", "Einzeln"}));
+    QCOMPARE(Form1->selectedNode(), node(QStringLiteral(">Wüste")));
+    QVERIFY(QFileInfo(m_env->path(QStringLiteral("start/Kampagnen/Wüste/Maps"))).isDir());
+}
+
+void ArchiveImportTest::drop_ofFoldersBesideTheNodes_addsThemAtTheTopLevelWithoutCopying()
+{
+    MissionFolders::writeCampaignFolder(*m_env, QStringLiteral("Spiele/Eigene"), "eigene");
+    QDir().mkpath(m_env->path(QStringLiteral("Spiele/Leer")));
+    const QPoint below(5, Form1->TreeView1->viewport()->height() - 5);
+    QVERIFY(!Form1->TreeView1->indexAt(below).isValid());
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk); // the empty folder is no campaign
+    drop({m_env->path(QStringLiteral("Spiele/Eigene")), m_env->path(QStringLiteral("Spiele/Leer"))},
+         below);
+
+    QTRY_COMPARE(outline().last(), QStringLiteral("Eigene"));
+    QTRY_COMPARE(MessageDialog::history().size(), 1);
+    QCOMPARE(MessageDialog::history().first().text,
+             QStringLiteral("Kampagne nicht gefunden! Bitte das Verzeichnis überprüfen!"));
+    QCOMPARE(outline().size(), 5);
+    QCOMPARE(QString::fromStdString(storedPath("Eigene02")), m_env->path(QStringLiteral("Spiele/Eigene")));
+    QVERIFY(!QFileInfo::exists(m_env->path(QStringLiteral("start/Kampagnen"))));
+}
+
+void ArchiveImportTest::qtDialogs_speakGerman()
+{
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("Öffnen"));
+    // The program's own German key names still win.
+    QCOMPARE(QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText), QStringLiteral("Entf"));
+}
+
+QTEST_MAIN(ArchiveImportTest)
+#include "ArchiveImportTest.moc"

@@ -1,0 +1,303 @@
+#include "ui/ArchiveImport.h"
+
+#include "archive/CampaignFolder.h"
+#include "archive/CampaignName.h"
+#include "archive/CampaignUnpacker.h"
+#include "catalogue/CatalogueNode.h"
+#include "catalogue/NodeKey.h"
+#include "catalogue/SettingsAccessor.h"
+#include "install/FileSystem.h"
+#include "ui/CatalogueModel.h"
+#include "ui/HandlerGuard.h"
+#include "ui/MessageDialog.h"
+#include "ui/Unit1.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <atomic>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace archive = tavrolin::archive;
+
+namespace {
+
+ArchiveImport::FileChooser& fileChooser()
+{
+    static ArchiveImport::FileChooser chooser;
+    return chooser;
+}
+
+const QString CampaignNotFound =
+    QStringLiteral("Kampagne nicht gefunden! Bitte das Verzeichnis überprüfen!");
+
+// The local files of a drag, or nothing when it carries anything else.
+QStringList localPaths(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+QString missingFilesWarning(const std::string& name,
+                            const std::vector<tavrolin::install::MissionFile>& missing)
+{
+    QString text = QStringLiteral("Die Kampagne \"%1\" wurde hinzugefügt, aber ihr fehlen Dateien!")
+                       .arg(QString::fromStdString(name));
+    QStringList missions;
+    for (const int mission : archive::incompleteMissions(missing))
+        missions << QString::fromStdString(
+                        tavrolin::install::MissionFileSet::listEntryText(mission));
+    if (!missions.isEmpty())
+        text += QStringLiteral("\nUnvollständig: ") + missions.join(QStringLiteral(", ")) +
+                QLatin1Char('.');
+    if (archive::lacksSharedText(missing))
+        text += QStringLiteral("\nEs fehlt der gemeinsame Text Ongame.ger.");
+    return text;
+}
+
+} // namespace
+
+ArchiveImport::ArchiveImport(TForm1& form) : QObject(&form), m_form(form)
+{
+    form.TreeView1->viewport()->setAcceptDrops(true);
+    form.TreeView1->viewport()->installEventFilter(this);
+}
+
+QString ArchiveImport::fileFilter()
+{
+    return QStringLiteral("Kampagnen-Archive (*.zip *.7z *.rar *.tar *.tar.gz *.tgz *.tar.bz2 "
+                          "*.tbz2 *.tar.xz *.txz *.tar.zst *.lha *.lzh *.cab *.exe);;"
+                          "Alle Dateien (*)");
+}
+
+void ArchiveImport::setFileChooser(FileChooser chooser)
+{
+    fileChooser() = std::move(chooser);
+}
+
+void ArchiveImport::chooseAndAdd()
+{
+    const QString caption = QStringLiteral("Kampagne aus Archiv hinzufügen");
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QString file;
+    if (fileChooser()) {
+        file = fileChooser()(&m_form, caption, downloads, fileFilter());
+    } else {
+        // Qt's own dialog, so that it speaks German with the program whatever the desktop's
+        // language.
+        file = QFileDialog::getOpenFileName(&m_form, caption, downloads, fileFilter(), nullptr,
+                                            QFileDialog::DontUseNativeDialog);
+    }
+    if (file.isEmpty())
+        return;
+    const tavrolin::CatalogueNode* selected = m_form.selectedNode();
+    addPaths({file}, QPersistentModelIndex(m_form.catalogueModel()->indexOf(selected)));
+}
+
+void ArchiveImport::addPaths(const QStringList& paths, const QPersistentModelIndex& target)
+{
+    const QPersistentModelIndex group = topLevelGroupOf(target);
+    for (const QString& path : paths) {
+        if (QFileInfo(path).isDir())
+            addFolder(path, group);
+        else
+            addArchive(path, group);
+    }
+}
+
+QPersistentModelIndex ArchiveImport::topLevelGroupOf(const QModelIndex& index) const
+{
+    QModelIndex group = index;
+    while (group.isValid() && group.parent().isValid())
+        group = group.parent();
+    return QPersistentModelIndex(group);
+}
+
+void ArchiveImport::addFolder(const QString& folder, const QPersistentModelIndex& group)
+{
+    const QString cleaned = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (!archive::isCampaignFolder(cleaned.toStdString())) {
+        MessageDialog::show(CampaignNotFound, MessageDialog::Kind::Error, MessageDialog::Ok);
+        return;
+    }
+    const std::string name = archive::safeCampaignName(QFileInfo(cleaned).fileName().toStdString());
+    addCampaignNode(group, name, QDir::toNativeSeparators(cleaned).toStdString(), false);
+}
+
+void ArchiveImport::addArchive(const QString& file, const QPersistentModelIndex& group)
+{
+    if (m_busy) {
+        MessageDialog::show(QStringLiteral("Es wird gerade ein anderes Archiv entpackt!"),
+                            MessageDialog::Kind::Information, MessageDialog::Ok);
+        return;
+    }
+    m_busy = true;
+    struct BusyReset {
+        bool& busy;
+        ~BusyReset() { busy = false; }
+    } busyReset{m_busy};
+
+    namespace install = tavrolin::install;
+    const std::string campaignsFolder =
+        install::resolvePath(install::joinPath(m_form.catalogueDirectory(), "\\Kampagnen"));
+    const std::string archivePath = file.toStdString();
+
+    // Shared with the unpacking thread.
+    std::atomic<int> phase{0};
+    std::atomic<std::uint64_t> done{0};
+    std::atomic<std::uint64_t> total{0};
+    std::atomic<bool> cancelled{false};
+    std::optional<archive::UnpackedCampaign> campaign;
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            campaign = archive::unpackCampaign(
+                archivePath, campaignsFolder, [&](const archive::UnpackProgress& progress) {
+                    phase = static_cast<int>(progress.phase);
+                    done = progress.done;
+                    total = progress.total;
+                    return !cancelled.load();
+                });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+
+    // Shows itself only when the work takes longer than half a second.
+    QProgressDialog progress(QStringLiteral("Das Archiv wird geprüft..."),
+                             QStringLiteral("Abbrechen"), 0, 1000, &m_form);
+    progress.setWindowTitle(QStringLiteral("Kampagne aus Archiv hinzufügen"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    connect(&progress, &QProgressDialog::canceled, &progress, [&] {
+        cancelled = true;
+        progress.setLabelText(QStringLiteral("Wird abgebrochen..."));
+    });
+    QTimer ticker;
+    ticker.setInterval(50);
+    connect(&ticker, &QTimer::timeout, &progress, [&] {
+        if (cancelled)
+            return;
+        const bool unpacking =
+            phase.load() == static_cast<int>(archive::UnpackProgress::Phase::Unpacking);
+        const std::uint64_t all = total.load();
+        const double share = all == 0 ? 0.0 : std::min(1.0, double(done.load()) / double(all));
+        progress.setLabelText(unpacking ? QStringLiteral("Die Kampagne wird entpackt...")
+                                        : QStringLiteral("Das Archiv wird geprüft..."));
+        progress.setValue(unpacking ? 300 + int(700 * share) : int(300 * share));
+    });
+
+    QEventLoop loop;
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    ticker.start();
+    progress.setValue(0);
+    loop.exec();
+    worker->wait();
+    ticker.stop();
+    progress.hide();
+
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const archive::UnpackCancelled&) {
+            return; // nothing was left behind
+        } catch (const tavrolin::Error& refused) {
+            MessageDialog::show(QString::fromUtf8(refused.what()), MessageDialog::Kind::Error,
+                                MessageDialog::Ok);
+            return;
+        }
+    }
+    addCampaignNode(group, campaign->name, campaign->folder, true);
+}
+
+void ArchiveImport::addCampaignNode(const QPersistentModelIndex& group, const std::string& name,
+                                    const std::string& folder, bool removeFolderOnFailure)
+{
+    tavrolin::CatalogueTree& catalogue = m_form.catalogue();
+    // The group may have gone while the archive was unpacked: then the top level takes it.
+    tavrolin::CatalogueNode* parent = group.isValid() ? CatalogueModel::nodeAt(group) : nullptr;
+    tavrolin::CatalogueNode* node = catalogue.addLastChild(parent, name);
+    try {
+        tavrolin::SettingsAccessor registry;
+        registry.openKey(tavrolin::nodeKeyPath(*node), true);
+        registry.writeString(tavrolin::settings::NodePathValue, folder);
+        registry.release();
+        m_form.saveCatalogue();
+    } catch (...) {
+        // Nothing of the campaign stays when it cannot be recorded.
+        {
+            tavrolin::SettingsAccessor registry;
+            registry.deleteKey(tavrolin::nodeKeyPath(*node));
+        }
+        catalogue.remove(node);
+        if (removeFolderOnFailure) {
+            std::error_code ignored;
+            std::filesystem::remove_all(std::filesystem::u8path(folder), ignored);
+        }
+        throw;
+    }
+    m_form.setSelectedNode(node);
+    // The details panel shows the new campaign as after a click.
+    m_form.TreeView1Click();
+
+    const auto missing = archive::missingFiles(folder);
+    if (!missing.empty())
+        MessageDialog::show(missingFilesWarning(name, missing), MessageDialog::Kind::Warning,
+                            MessageDialog::Ok);
+}
+
+bool ArchiveImport::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (localPaths(drag->mimeData()).isEmpty() || m_busy)
+            return QObject::eventFilter(watched, event);
+        drag->setDropAction(Qt::CopyAction);
+        drag->accept();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QStringList paths = localPaths(drop->mimeData());
+        if (paths.isEmpty() || m_busy)
+            return QObject::eventFilter(watched, event);
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        const QPersistentModelIndex target(
+            m_form.TreeView1->indexAt(drop->position().toPoint()));
+        // The file manager waits for the drop to end; the work follows from the event loop.
+        QTimer::singleShot(0, this, [this, paths, target] {
+            guarded([&] { addPaths(paths, target); });
+        });
+        return true;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

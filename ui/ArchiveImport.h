@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TForm1;
+
+// Adds campaigns to the catalogue straight from their downloads: archives picked through the
+// "&Datei" menu, and archives or campaign folders dropped onto the tree. An archive is unpacked
+// off the GUI thread into the catalogue folder's "Kampagnen"; a dropped folder stays where it is.
+// Each new node goes last into the top-level group of the target node, or to the top level.
+class ArchiveImport : public QObject {
+    Q_OBJECT
+public:
+    // Takes drops on the main window's tree.
+    explicit ArchiveImport(TForm1& form);
+
+    // Opens the file dialog in the download folder and adds the chosen archive's campaign into
+    // the selected node's group.
+    void chooseAndAdd();
+    // Adds each archive or folder in turn; target's top-level group receives them, or with an
+    // invalid index the top level.
+    void addPaths(const QStringList& paths, const QPersistentModelIndex& target);
+
+    // The file dialog's filter: a German name listing the formats, then all files.
+    static QString fileFilter();
+
+    // Test seam: stands in for the file dialog and returns the chosen file, empty for none.
+    using FileChooser = std::function<QString(QWidget* parent, const QString& caption,
+                                              const QString& folder, const QString& filter)>;
+    static void setFileChooser(FileChooser chooser);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void addArchive(const QString& file, const QPersistentModelIndex& group);
+    void addFolder(const QString& folder, const QPersistentModelIndex& group);
+    // Adds the node for a campaign folder, stores its folder, saves and selects it, and warns
+    // about missing files.
+    void addCampaignNode(const QPersistentModelIndex& group, const std::string& name,
+                         const std::string& folder, bool removeFolderOnFailure);
+    QPersistentModelIndex topLevelGroupOf(const QModelIndex& index) const;
+
+    TForm1& m_form;
+    bool m_busy = false;
+};
