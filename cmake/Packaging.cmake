@@ -56,7 +56,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
 # Opening the readme and the web and mail links goes through xdg-open where no desktop portal
-# answers.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# answers; Qt's own German texts make the file dialog speak German.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
 
 include(CPack)
