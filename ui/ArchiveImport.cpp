@@ -215,6 +215,9 @@ void ArchiveImport::addArchive(const QString& file, const QPersistentModelIndex&
     ticker.start();
     progress.setValue(0);
     loop.exec();
+    // The program is quitting, which ends every event loop: the unpacking stops and cleans up.
+    if (!worker->isFinished())
+        cancelled = true;
     worker->wait();
     ticker.stop();
     progress.hide();
