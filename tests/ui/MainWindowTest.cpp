@@ -215,7 +215,8 @@ void MainWindowTest::fileMenu_entries()
     QCOMPARE(menuOutline(Form1->Kampagne1),
              (QStringList{"Neuer Hau&ptknoten...", "Neuer &Unterknoten...",
                           "Gewählten Knoten &umbenennen...\tStrg+U",
-                          "Gewählten Knoten &löschen...\tEntf", "-",
+                          "Gewählten Knoten &löschen...\tEntf",
+                          "Kampagne aus &Archiv hinzufügen...", "-",
                           "Gewählte Kampagne i&nstallieren...", "-", "&S2-Verzeichnis festlegen...",
                           "-", "&Beenden..."}));
     QCOMPARE(Form1->Kampagne1->defaultAction(), Form1->NeuerHauptknoten1);
@@ -227,6 +228,7 @@ void MainWindowTest::fileMenu_entries()
                     {Form1->NeuerUnterknoten1, true},
                     {Form1->GewhltenKnotenumbenennen1, false},
                     {Form1->GewhltenKnotenlschen2, false},
+                    {Form1->KampagneausArchiv1, false},
                     {Form1->Installieren1, true},
                     {Form1->S2Verzeichnisfestlegen1, false},
                     {Form1->Beenden1, true}};
