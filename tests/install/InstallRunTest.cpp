@@ -212,6 +212,13 @@ protected:
                 << member.fileName();
         }
     }
+    // The game's folders hold nothing but the files of the set.
+    void expectNoTemporaryFiles() const
+    {
+        for (const char* folder : {"Maps", "Missions", "Txt"})
+            for (const std::string& name : testing::entryNames(m_game / "Data" / folder))
+                EXPECT_EQ(name.find(".tavrolin-"), std::string::npos) << folder << "/" << name;
+    }
     static void expectCompleteBackupIn(const std::string& folder)
     {
         for (const MissionFile& member : MissionFileSet::all())
@@ -557,7 +564,9 @@ private:
 constexpr rlim_t SizeLimit = 300'000;
 const std::string TooLarge(400'000, 'x');
 
-TEST_F(InstallRunTest, gameFileUnwritableAfterOthersWereReplaced_keepsTheBackupNode)
+// The shared text is staged last, after every other file; its failure must still leave every
+// game file as it was, remove the node, and leave no temporary file behind.
+TEST_F(InstallRunTest, campaignFileThatCannotBeStaged_leavesTheGameWholeAndRemovesTheNode)
 {
     writeBytes(MissionFileSet::sharedText().inCampaignDirectory(m_campaign.string()), TooLarge);
     {
@@ -566,17 +575,12 @@ TEST_F(InstallRunTest, gameFileUnwritableAfterOthersWereReplaced_keepsTheBackupN
     }
     EXPECT_TRUE(m_dialog.messages.empty());
     EXPECT_FALSE(m_dialog.closed);
-    const std::string expected = "Kampagnen\n\tMeine Kampagne\nBackups\n\tBackup0\n";
-    EXPECT_EQ(outline(m_tree), expected);
-    EXPECT_EQ(savedOutline(), expected);
-    ASSERT_NE(findNode("Backup0"), nullptr);
-    EXPECT_EQ(storedPath(*findNode("Backup0")), backupFolder());
+    EXPECT_EQ(outline(m_tree), "Kampagnen\n\tMeine Kampagne\nBackups\n");
+    EXPECT_EQ(savedOutline(), "Kampagnen\n\tMeine Kampagne\nBackups\n");
+    EXPECT_FALSE(keyExists(std::string(settings::NodeKeysRoot) + "\\Backup010"));
     expectCompleteBackupIn(backupFolder());
-    for (const MissionFile& member : MissionFileSet::all()) {
-        if (member != MissionFileSet::sharedText()) {
-            EXPECT_EQ(readBytes(member.inGameDirectory(m_game.string())), campaignBytes(member));
-        }
-    }
+    expectGameUnchanged();
+    expectNoTemporaryFiles();
 }
 
 TEST_F(InstallRunTest, failureWhileBackingUp_removesTheNodeAndLeavesTheGame)
