@@ -217,7 +217,8 @@ protected:
     {
         for (const char* folder : {"Maps", "Missions", "Txt"})
             for (const std::string& name : testing::entryNames(m_game / "Data" / folder))
-                EXPECT_EQ(name.find(".tavrolin-"), std::string::npos) << folder << "/" << name;
+                EXPECT_FALSE(name.starts_with(".tavrolin-") && name.ends_with(".part"))
+                    << folder << "/" << name;
     }
     static void expectCompleteBackupIn(const std::string& folder)
     {
@@ -256,6 +257,7 @@ TEST_F(InstallRunTest, backupIntoNewNestedFolder_recordsNodeCopiesGameThenInstal
     EXPECT_EQ(testing::entryNames(folder), (std::set<std::string>{"Maps", "Missions", "Txt"}));
     expectCompleteBackupIn(folder);
     expectGameHolds(m_request.missions);
+    expectNoTemporaryFiles();
     // The run leaves the working folder in the backup folder.
     EXPECT_TRUE(fs::equivalent(workingFolder(), folder));
 }
@@ -480,6 +482,120 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<UnreadableCase>& info) {
         return std::string(info.param.name);
     });
+
+struct SameFileCase {
+    const char* name;
+    bool backup;
+    // Makes the campaign folder from the game folder and the test's folder; returns its text.
+    std::string (*campaignFolder)(const fs::path& game, const fs::path& scratch);
+};
+void PrintTo(const SameFileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SameFileTest : public InstallRunTest, public ::testing::WithParamInterface<SameFileCase> {};
+
+// A campaign folder that is the game's own Data folder under another name would copy every game
+// file onto itself, which empties it. The run refuses before anything changes.
+TEST_P(SameFileTest, campaignFolderIsTheGamesDataFolder_failsWithNothingChanged)
+{
+    const SameFileCase& c = GetParam();
+    m_dialog.backup = c.backup;
+    m_request.campaignDirectory = c.campaignFolder(m_game, dir());
+
+    runExpectingFailure();
+
+    EXPECT_EQ(m_dialog.messages,
+              c.backup ? std::vector<std::string>{} : std::vector<std::string>{NoBackupText});
+    EXPECT_FALSE(m_dialog.closed);
+    EXPECT_EQ(savedOutline(), "Kampagnen\n\tMeine Kampagne\n");
+    EXPECT_FALSE(keyExists(settings::NodeKeysRoot));
+    EXPECT_FALSE(fs::exists(dir() / "Spiele"));
+    expectGameUnchanged();
+    expectNoTemporaryFiles();
+}
+
+std::vector<SameFileCase> sameFileCases()
+{
+    std::vector<SameFileCase> cases = {
+        {"otherLetterCase", false,
+         [](const fs::path& game, const fs::path&) { return (game / "DATA").string(); }},
+        {"otherLetterCaseWithBackup", true,
+         [](const fs::path& game, const fs::path&) { return (game / "data").string(); }},
+    };
+#ifndef _WIN32
+    cases.push_back({"symbolicLink", false, [](const fs::path& game, const fs::path& scratch) {
+                         fs::create_directory_symlink(game / "Data", scratch / "Verweis");
+                         return (scratch / "Verweis").string();
+                     }});
+    cases.push_back({"hardLinkedFiles", false, [](const fs::path& game, const fs::path& scratch) {
+                         const std::string folder = (scratch / "Verknuepft").string();
+                         for (const MissionFile& member : MissionFileSet::all()) {
+                             const fs::path link = member.inCampaignDirectory(folder);
+                             fs::create_directories(link.parent_path());
+                             fs::create_hard_link(member.inGameDirectory(game.string()), link);
+                         }
+                         return folder;
+                     }});
+#endif
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, SameFileTest, ::testing::ValuesIn(sameFileCases()),
+                         [](const ::testing::TestParamInfo<SameFileCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Temporary files of a killed run are removed by the next install into their folders, and are
+// neither backed up nor installed.
+TEST_F(InstallRunTest, leftoversOfAKilledRun_areRemovedByTheNextInstall)
+{
+    const fs::path maps = m_game / "Data" / "Maps";
+    const fs::path txt = m_game / "Data" / "Txt";
+    writeBytes(maps / ".tavrolin-0123456789abcdef.part", "halb");
+    writeBytes(txt / ".tavrolin-fedcba9876543210.part", "");
+    // Only the exact pattern is taken: other hidden files stay.
+    writeBytes(txt / ".tavrolin-notiz", "bleibt");
+
+    run();
+
+    EXPECT_EQ(m_dialog.messages, std::vector<std::string>{SuccessText});
+    expectGameHolds(m_request.missions);
+    EXPECT_EQ(testing::entryNames(maps).size(), 10u);
+    EXPECT_EQ(testing::entryNames(txt).size(), 12u);
+    EXPECT_EQ(readBytes(txt / ".tavrolin-notiz"), "bleibt");
+    expectNoTemporaryFiles();
+    EXPECT_EQ(testing::entryNames(fs::path(backupFolder()) / "Maps").size(), 10u);
+}
+
+#ifndef _WIN32
+// A game file replaced by a rename keeps its permissions, and a symbolic link in the game
+// folder stays a link: the file it leads to gets the new contents.
+TEST_F(InstallRunTest, replacedGameFiles_keepTheirPermissionsAndLinks)
+{
+    const MissionFile map = MissionFileSet::map(3);
+    const MissionFile shared = MissionFileSet::sharedText();
+    const fs::path mapPath = map.inGameDirectory(m_game.string());
+    fs::permissions(mapPath, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const fs::path elsewhere = dir() / "Anderswo" / "Ongame.ger";
+    writeBytes(elsewhere, gameBytes(shared));
+    fs::remove(shared.inGameDirectory(m_game.string()));
+    fs::create_symlink(elsewhere, shared.inGameDirectory(m_game.string()));
+
+    run();
+
+    EXPECT_EQ(m_dialog.messages, std::vector<std::string>{SuccessText});
+    EXPECT_EQ(fs::status(mapPath).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_TRUE(fs::is_symlink(shared.inGameDirectory(m_game.string())));
+    EXPECT_EQ(readBytes(elsewhere), campaignBytes(shared));
+    EXPECT_EQ(readBytes(shared.inCampaignDirectory(backupFolder())), gameBytes(shared));
+    expectGameHolds(m_request.missions);
+    EXPECT_TRUE(testing::entryNames(elsewhere.parent_path()) ==
+                std::set<std::string>{"Ongame.ger"});
+}
+#endif
 
 TEST_F(InstallRunTest, uppercaseGameFolder_isBackedUpAndInstalledInPlace)
 {
