@@ -1,5 +1,6 @@
 #include "install/InstallRun.h"
 
+#include "FakeInstallDialog.h"
 #include "InstallTestSupport.h"
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueTree.h"
@@ -27,6 +28,7 @@ namespace fs = std::filesystem;
 using testing::readBytes;
 using testing::Separator;
 using testing::writeBytes;
+using testing::FakeDialog;
 
 const std::string FailureText =
     "Bei der Installation ist ein Fehler aufgetreten.\r\n\r\nBitte überprüfen Sie Ihr angegebenes "
@@ -34,50 +36,6 @@ const std::string FailureText =
 const std::string SuccessText = "Information: Die Kampagne wurde erfolgreich installiert!";
 const std::string NoBackupText = "Warnung OK/Abbrechen: Sie haben kein Backup angelegt! Bei der "
                                  "Installation werden alle alten Daten überschrieben!";
-
-// The install dialog and message boxes as the run sees them: messages are recorded with their
-// kind, questions answered as scripted.
-class FakeDialog : public InstallDialogPort {
-public:
-    bool backup = true;
-    std::string folderText;
-    bool answerOk = true;
-    std::vector<std::string> messages;
-    std::vector<std::string> folderWrites;
-    CatalogueNode* selected = nullptr;
-    bool closed = false;
-
-    bool backupWanted() override { return backup; }
-    std::string backupFolderText() override { return folderText; }
-    void setBackupFolderText(const std::string& text) override
-    {
-        folderWrites.push_back(text);
-        folderText = text;
-    }
-    void showError(const std::string& message) override
-    {
-        messages.push_back("Fehler: " + message);
-    }
-    void showWarning(const std::string& message) override
-    {
-        messages.push_back("Warnung: " + message);
-    }
-    void showInformation(const std::string& message) override
-    {
-        messages.push_back("Information: " + message);
-    }
-    bool confirmWithoutBackup(const std::string& message) override
-    {
-        messages.push_back("Warnung OK/Abbrechen: " + message);
-        return answerOk;
-    }
-    void selectNode(CatalogueNode* node) override { selected = node; }
-    void closeDialog() override
-    {
-        closed = true;
-        folderText.clear();
-    }
-};
 
 // The contents a member has in the original game and in the campaign; bytes of every kind, so
 // that a copy that changes anything shows.
