@@ -307,6 +307,13 @@ void FileHandle::sync()
 #endif
 }
 
+void FileHandle::startWriteBack() noexcept
+{
+#ifdef __linux__
+    ::sync_file_range(m_descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 void FileHandle::setMode(unsigned mode)
 {
 #ifdef _WIN32

@@ -47,6 +47,9 @@ public:
     std::size_t copyRoundFrom(FileHandle& source, void* buffer, std::size_t count);
     // Writes the file's data through to the disk.
     void sync();
+    // Starts writing the file's data to the disk without waiting, so that a later sync of many
+    // files finds the work done and the disk can take them together. A hint only: never fails.
+    void startWriteBack() noexcept;
     // Gives the file the permission bits of mode (only the owner's write bit on Windows).
     void setMode(unsigned mode);
     // The permission bits of the file.

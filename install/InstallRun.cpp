@@ -11,6 +11,7 @@
 #include "install/StagedReplacement.h"
 
 #include <memory>
+#include <vector>
 
 namespace tavrolin::install {
 
@@ -215,14 +216,20 @@ void InstallRun::copyGameFiles()
 // the first game file changes: the backup node is the user's only way back.
 void InstallRun::verifyBackup()
 {
+    std::vector<std::string> backups;
     for (const MissionFile& member : MissionFileSet::all()) {
-        const std::string backup = member.inCampaignDirectory(backupFolder());
-        if (!m_copy.sameContents(member.inGameDirectory(m_request.gameDirectory), backup))
-            throw IoFailure("Sicherung " + backup + " weicht ab",
-                            std::make_error_code(std::errc::io_error));
-        FileHandle written = FileHandle::openExistingForWriting(resolvePath(backup));
+        backups.push_back(resolvePath(member.inCampaignDirectory(backupFolder())));
+        FileHandle::openForReading(backups.back()).startWriteBack();
+    }
+    const std::vector<MissionFile> members = MissionFileSet::all();
+    for (size_t index = 0; index < members.size(); ++index) {
+        FileHandle written = FileHandle::openExistingForWriting(backups[index]);
         written.sync();
         written.close();
+        if (!m_copy.sameContents(members[index].inGameDirectory(m_request.gameDirectory),
+                                 backups[index]))
+            throw IoFailure("Sicherung " + backups[index] + " weicht ab",
+                            std::make_error_code(std::errc::io_error));
     }
 }
 
@@ -235,6 +242,7 @@ void InstallRun::installCampaign()
     for (const MissionFile& member : MissionFileSet::forMissions(m_request.missions))
         replacement.stage(member.inCampaignDirectory(m_request.campaignDirectory),
                           member.inGameDirectory(m_request.gameDirectory));
+    replacement.verify();
     m_gameChanged = true;
     replacement.commit();
 }

@@ -96,16 +96,25 @@ void StagedReplacement::stage(std::string_view sourcePath, std::string_view targ
     const std::string temporary = toText(
         parent / toPath(std::string(TemporaryPrefix) + randomHex() + std::string(TemporarySuffix)));
     FileHandle staged = FileHandle::createNew(temporary);
-    m_staged.push_back({temporary, target, folder});
+    m_staged.push_back({std::string(sourcePath), temporary, target, folder});
     m_copy.copyContents(source, staged);
     source.close();
     if (mode)
         staged.setMode(*mode);
-    staged.sync();
+    staged.startWriteBack();
     staged.close();
-    if (!m_copy.sameContents(sourcePath, temporary))
-        throw IoFailure("Datei " + temporary + " weicht von " + std::string(sourcePath) + " ab",
-                        std::make_error_code(std::errc::io_error));
+}
+
+void StagedReplacement::verify()
+{
+    for (const Staged& file : m_staged) {
+        FileHandle staged = FileHandle::openExistingForWriting(file.temporary);
+        staged.sync();
+        staged.close();
+        if (!m_copy.sameContents(file.source, file.temporary))
+            throw IoFailure("Datei " + file.temporary + " weicht von " + file.source + " ab",
+                            std::make_error_code(std::errc::io_error));
+    }
 }
 
 void StagedReplacement::commit()

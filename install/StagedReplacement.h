@@ -31,9 +31,13 @@ public:
 
     // Copies source into a new temporary file beside target, with the permissions of the file it
     // will replace. The target's folder must exist, and an existing target must be writable. A
-    // target that is a symbolic link is replaced where the link leads. Throws IoFailure, also
-    // when the written file does not read back as the source.
+    // target that is a symbolic link is replaced where the link leads. Throws IoFailure.
     void stage(std::string_view sourcePath, std::string_view targetPath);
+
+    // Writes every staged file through to the disk and compares it with its source; all files
+    // are written first, so that the disk takes them together. Throws IoFailure when one cannot
+    // be written or does not read back as its source.
+    void verify();
 
     // Renames each staged file over its target in the order staged, then writes the folders
     // through. Throws IoFailure at the first refusal; the files renamed so far stay replaced.
@@ -46,6 +50,7 @@ public:
 
 private:
     struct Staged {
+        std::string source;
         std::string temporary;
         std::string target;
         std::string folder;
