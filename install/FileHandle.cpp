@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,14 +28,42 @@ namespace {
 
 using FileStatus = struct _stati64;
 
-int openNative(const std::string& path, bool forWriting)
+enum class OpenMode { Read, CreateOrEmpty, CreateNew, WriteExisting };
+
+std::wstring widePath(const std::string& path)
 {
-    const std::wstring wide =
-        std::filesystem::path(std::u8string(path.begin(), path.end())).wstring();
-    if (forWriting)
+    return std::filesystem::path(std::u8string(path.begin(), path.end())).wstring();
+}
+
+int openNative(const std::string& path, OpenMode mode)
+{
+    const std::wstring wide = widePath(path);
+    switch (mode) {
+    case OpenMode::CreateOrEmpty:
         return _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
                       _S_IREAD | _S_IWRITE);
+    case OpenMode::CreateNew:
+        return _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                      _S_IREAD | _S_IWRITE);
+    case OpenMode::WriteExisting:
+        return _wopen(wide.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+    case OpenMode::Read:
+        break;
+    }
     return _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+std::optional<FileIdentity> identityOfHandle(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(handle, &information))
+        return std::nullopt;
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+                            information.nFileIndexLow};
+}
+std::error_code lastSystemError()
+{
+    return std::error_code(static_cast<int>(GetLastError()), std::system_category());
 }
 int statNative(int descriptor, FileStatus& status)
 {
@@ -69,13 +98,27 @@ constexpr bool interrupted(int)
 
 using FileStatus = struct stat;
 
-int openNative(const std::string& path, bool forWriting)
+enum class OpenMode { Read, CreateOrEmpty, CreateNew, WriteExisting };
+
+int openNative(const std::string& path, OpenMode mode)
 {
+    int flags = O_RDONLY | O_CLOEXEC;
+    switch (mode) {
+    case OpenMode::CreateOrEmpty:
+        flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+        break;
+    case OpenMode::CreateNew:
+        flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+        break;
+    case OpenMode::WriteExisting:
+        flags = O_WRONLY | O_CLOEXEC;
+        break;
+    case OpenMode::Read:
+        break;
+    }
     int descriptor;
     do {
-        descriptor = forWriting
-                         ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
-                         : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        descriptor = ::open(path.c_str(), flags, 0666);
     } while (descriptor < 0 && errno == EINTR);
     return descriptor;
 }
@@ -119,7 +162,7 @@ bool interrupted(int errorNumber)
 
 FileHandle FileHandle::openForReading(const std::string& path)
 {
-    const int descriptor = openNative(path, false);
+    const int descriptor = openNative(path, OpenMode::Read);
     if (descriptor < 0)
         throwFailure("Datei " + path + " öffnen", errno);
     FileHandle file(descriptor, path);
@@ -133,9 +176,25 @@ FileHandle FileHandle::openForReading(const std::string& path)
 
 FileHandle FileHandle::createForWriting(const std::string& path)
 {
-    const int descriptor = openNative(path, true);
+    const int descriptor = openNative(path, OpenMode::CreateOrEmpty);
     if (descriptor < 0)
         throwFailure("Datei " + path + " erstellen", errno);
+    return FileHandle(descriptor, path);
+}
+
+FileHandle FileHandle::createNew(const std::string& path)
+{
+    const int descriptor = openNative(path, OpenMode::CreateNew);
+    if (descriptor < 0)
+        throwFailure("Datei " + path + " neu anlegen", errno);
+    return FileHandle(descriptor, path);
+}
+
+FileHandle FileHandle::openExistingForWriting(const std::string& path)
+{
+    const int descriptor = openNative(path, OpenMode::WriteExisting);
+    if (descriptor < 0)
+        throwFailure("Datei " + path + " zum Schreiben öffnen", errno);
     return FileHandle(descriptor, path);
 }
 
@@ -206,6 +265,91 @@ void FileHandle::write(const void* data, std::size_t count)
     }
 }
 
+std::size_t FileHandle::copyRoundFrom(FileHandle& source, void* buffer, std::size_t count)
+{
+#ifdef __linux__
+    // The kernel copies without a detour through the buffer. Where it refuses (another file
+    // system, an old kernel, a file system without support), the copy goes on through the buffer.
+    while (!m_kernelCopyRefused) {
+        const ssize_t copied =
+            ::copy_file_range(source.m_descriptor, nullptr, m_descriptor, nullptr, count, 0);
+        if (copied > 0)
+            return static_cast<std::size_t>(copied);
+        if (copied == 0)
+            break; // the end, or a file system that copies nothing: a read tells which
+        if (errno == EINTR)
+            continue;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+            m_kernelCopyRefused = true;
+            break;
+        }
+        fail("kopieren", errno);
+    }
+#endif
+    const std::size_t received = source.read(buffer, count);
+    if (received > 0)
+        write(buffer, received);
+    return received;
+}
+
+void FileHandle::sync()
+{
+#ifdef _WIN32
+    if (_commit(m_descriptor) != 0)
+        fail("auf die Platte schreiben", errno);
+#else
+    int result;
+    do {
+        result = ::fsync(m_descriptor);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0)
+        fail("auf die Platte schreiben", errno);
+#endif
+}
+
+void FileHandle::startWriteBack() noexcept
+{
+#ifdef __linux__
+    ::sync_file_range(m_descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
+void FileHandle::setMode(unsigned mode)
+{
+#ifdef _WIN32
+    // The C runtime changes attributes by name only; new files are writable already.
+    (void)mode;
+#else
+    if (::fchmod(m_descriptor, static_cast<mode_t>(mode & 07777)) != 0)
+        fail("Rechte setzen", errno);
+#endif
+}
+
+unsigned FileHandle::mode() const
+{
+    FileStatus status{};
+    if (statNative(m_descriptor, status) != 0)
+        fail("Rechte lesen", errno);
+    return static_cast<unsigned>(status.st_mode) & 07777;
+}
+
+FileIdentity FileHandle::identity() const
+{
+#ifdef _WIN32
+    const auto identity =
+        identityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(m_descriptor)));
+    if (!identity)
+        throw IoFailure("Datei " + m_path + " erkennen", lastSystemError());
+    return *identity;
+#else
+    FileStatus status{};
+    if (statNative(m_descriptor, status) != 0)
+        fail("erkennen", errno);
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                        static_cast<std::uint64_t>(status.st_ino)};
+#endif
+}
+
 void FileHandle::close()
 {
     const int descriptor = std::exchange(m_descriptor, -1);
@@ -217,5 +361,74 @@ void FileHandle::fail(const char* operation, int errorNumber) const
 {
     throwFailure("Datei " + m_path + " " + operation, errorNumber);
 }
+
+#ifdef _WIN32
+
+std::optional<FileIdentity> identityOf(const std::string& path)
+{
+    // No access rights are asked for: the handle only serves to read the file's identity.
+    const HANDLE handle = CreateFileW(widePath(path).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    const auto identity = identityOfHandle(handle);
+    CloseHandle(handle);
+    return identity;
+}
+
+void replaceFile(const std::string& from, const std::string& to)
+{
+    if (!MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw IoFailure("Datei " + to + " ersetzen", lastSystemError());
+}
+
+void removeFileQuietly(const std::string& path) noexcept
+{
+    DeleteFileW(widePath(path).c_str());
+}
+
+void syncFolder(const std::string&) {}
+
+#else
+
+std::optional<FileIdentity> identityOf(const std::string& path)
+{
+    FileStatus status{};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                        static_cast<std::uint64_t>(status.st_ino)};
+}
+
+void replaceFile(const std::string& from, const std::string& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        throwFailure("Datei " + to + " ersetzen", errno);
+}
+
+void removeFileQuietly(const std::string& path) noexcept
+{
+    ::unlink(path.c_str());
+}
+
+void syncFolder(const std::string& path)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        throwFailure("Ordner " + path + " öffnen", errno);
+    int result;
+    do {
+        result = ::fsync(descriptor);
+    } while (result != 0 && errno == EINTR);
+    const int error = errno;
+    ::close(descriptor);
+    // Some file systems keep no folder data to write; that is no failure.
+    if (result != 0 && error != EINVAL && error != EROFS)
+        throwFailure("Ordner " + path + " auf die Platte schreiben", error);
+}
+
+#endif
 
 } // namespace tavrolin::install

@@ -6,9 +6,12 @@
 #include "catalogue/NodeKey.h"
 #include "catalogue/SettingsAccessor.h"
 #include "install/BlockCopy.h"
+#include "install/FileHandle.h"
 #include "install/FileSystem.h"
+#include "install/StagedReplacement.h"
 
 #include <memory>
+#include <vector>
 
 namespace tavrolin::install {
 
@@ -39,15 +42,15 @@ public:
 private:
     void backUpGame();
     void confirmWithoutBackup();
-    void checkSourcesReadable(bool withGameFiles) const;
+    void checkBeforeChanges(bool withGameFiles) const;
     void addBackupNode();
     void recordBackupFolder();
     void createBackupFolderLevels();
     void refuseFolderHoldingCampaign();
     void createSubFolders();
     void copyGameFiles();
+    void verifyBackup();
     void installCampaign();
-    void installFile(const std::string& source, const std::string& target);
     void removeBackupNode();
     void rollBackUnlessDone();
     void saveCatalogue();
@@ -98,13 +101,14 @@ void InstallRun::backUpGame()
     if (const std::string folder = backupFolder(); folder.back() != Separator)
         m_dialog.setBackupFolderText(folder + Separator);
 
-    checkSourcesReadable(true);
+    checkBeforeChanges(true);
     addBackupNode();
     recordBackupFolder();
     createBackupFolderLevels();
     refuseFolderHoldingCampaign();
     createSubFolders();
     copyGameFiles();
+    verifyBackup();
 }
 
 void InstallRun::confirmWithoutBackup()
@@ -113,12 +117,13 @@ void InstallRun::confirmWithoutBackup()
         m_done = true;
         throw SilentAbort();
     }
-    checkSourcesReadable(false);
+    checkBeforeChanges(false);
 }
 
-// A missing member would otherwise show only part-way, after the game's files were partly
-// replaced by the campaign's, so every source is tried before anything changes.
-void InstallRun::checkSourcesReadable(bool withGameFiles) const
+// A missing member would otherwise show only part-way, so every source is tried before anything
+// changes. A campaign folder that is the game's own Data folder under another name (a link,
+// another letter case) would copy each file onto itself; it is refused here as well.
+void InstallRun::checkBeforeChanges(bool withGameFiles) const
 {
     if (withGameFiles) {
         for (const MissionFile& member : MissionFileSet::all()) {
@@ -127,7 +132,9 @@ void InstallRun::checkSourcesReadable(bool withGameFiles) const
         }
     }
     for (const MissionFile& member : MissionFileSet::forMissions(m_request.missions)) {
-        if (!BlockCopy::sourceReadable(member.inCampaignDirectory(m_request.campaignDirectory)))
+        const std::string source = member.inCampaignDirectory(m_request.campaignDirectory);
+        if (!BlockCopy::sourceReadable(source) ||
+            BlockCopy::sameFile(source, member.inGameDirectory(m_request.gameDirectory)))
             throw Error(install_messages::Failure);
     }
 }
@@ -205,23 +212,39 @@ void InstallRun::copyGameFiles()
                     member.inCampaignDirectory(backupFolder()));
 }
 
-void InstallRun::installCampaign()
+// Every backup file must read back as the game file it came from, and reach the disk, before
+// the first game file changes: the backup node is the user's only way back.
+void InstallRun::verifyBackup()
 {
-    for (const MissionFile& member : MissionFileSet::forMissions(m_request.missions))
-        installFile(member.inCampaignDirectory(m_request.campaignDirectory),
-                    member.inGameDirectory(m_request.gameDirectory));
+    std::vector<std::string> backups;
+    for (const MissionFile& member : MissionFileSet::all()) {
+        backups.push_back(resolvePath(member.inCampaignDirectory(backupFolder())));
+        FileHandle::openForReading(backups.back()).startWriteBack();
+    }
+    const std::vector<MissionFile> members = MissionFileSet::all();
+    for (size_t index = 0; index < members.size(); ++index) {
+        FileHandle written = FileHandle::openExistingForWriting(backups[index]);
+        written.sync();
+        written.close();
+        if (!m_copy.sameContents(members[index].inGameDirectory(m_request.gameDirectory),
+                                 backups[index]))
+            throw IoFailure("Sicherung " + backups[index] + " weicht ab",
+                            std::make_error_code(std::errc::io_error));
+    }
 }
 
-void InstallRun::installFile(const std::string& source, const std::string& target)
+// All files are staged beside their targets first; a failure there leaves every game file as it
+// was. Only then are they renamed over the game's files. From the first rename on, the backup
+// node stays whatever happens, since it names the only complete copy of the old files.
+void InstallRun::installCampaign()
 {
-    try {
-        m_copy.copy(source, target);
-    } catch (...) {
-        if (m_copy.targetTouched())
-            m_gameChanged = true;
-        throw;
-    }
+    StagedReplacement replacement(m_copy);
+    for (const MissionFile& member : MissionFileSet::forMissions(m_request.missions))
+        replacement.stage(member.inCampaignDirectory(m_request.campaignDirectory),
+                          member.inGameDirectory(m_request.gameDirectory));
+    replacement.verify();
     m_gameChanged = true;
+    replacement.commit();
 }
 
 // Deletes the backup node's key with its "Path", then the node, and saves the catalogue. The

@@ -40,9 +40,14 @@ struct InstallRequest {
 // "Backup<n>" under the catalogue's "Backups" group (made at the top level when missing), with
 // its "Path" in the settings store and the catalogue saved.
 //
-// Before it changes anything it makes sure that every file it will read can be opened. A run
-// that fails before the first game file is replaced removes its backup node and key again;
-// after that, the node stays, since it names the only complete copy of the game's old files.
+// Before it changes anything it makes sure that every file it will read can be opened, and that
+// no campaign file is the game file it would replace. The backup is compared with the game's
+// files and written through to the disk before any game file changes. The campaign's files are
+// staged into hidden temporary files beside the game's, compared with their sources, and only
+// then renamed over the game's files: a run that fails or is killed leaves each game file whole,
+// old or new. A run that fails before the renames removes its backup node and key again and
+// leaves no temporary file; from the renames on, the node stays, since it names the only
+// complete copy of the game's old files.
 //
 // The backup folder field gets the platform's separator appended when it lacks one. On success
 // the run shows its information, closes the dialog and returns; the working folder is then the

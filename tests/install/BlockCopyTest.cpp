@@ -5,6 +5,7 @@
 #include "support/TempDirTest.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace tavrolin::install {
 namespace {
@@ -108,6 +109,69 @@ TEST_F(BlockCopyTest, targetInAnotherCaseIsOverwrittenInPlace)
     EXPECT_EQ(testing::entryNames(dir() / "S2"), std::set<std::string>{"DATA"});
     EXPECT_EQ(testing::entryNames(dir() / "S2" / "DATA" / "MAPS"),
               std::set<std::string>{"MISS200.WLD"});
+}
+
+// Emptying the target would empty the source, so a target that is the source under any name is
+// refused before it is opened.
+TEST_F(BlockCopyTest, targetThatIsTheSourceItself_isRefusedBeforeItIsOpened)
+{
+    writeBytes(dir() / "S2" / "Data" / "Miss200.wld", "Spielstand");
+    std::vector<std::string> targets = {"S2/Data/Miss200.wld", "S2/DATA/miss200.WLD"};
+#ifndef _WIN32
+    fs::create_directory_symlink(dir() / "S2" / "Data", dir() / "Verweis");
+    fs::create_hard_link(dir() / "S2" / "Data" / "Miss200.wld", dir() / "verknuepft.wld");
+    targets.insert(targets.end(), {"Verweis/Miss200.wld", "verknuepft.wld"});
+#endif
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        EXPECT_TRUE(BlockCopy::sameFile(at("S2/Data/Miss200.wld"), at(target)));
+        EXPECT_THROW(m_copy.copy(at("S2/Data/Miss200.wld"), at(target)), IoFailure);
+        EXPECT_FALSE(m_copy.targetTouched());
+        EXPECT_EQ(readBytes(dir() / "S2" / "Data" / "Miss200.wld"), "Spielstand");
+    }
+    writeBytes(dir() / "kopie.wld", "Spielstand");
+    EXPECT_FALSE(BlockCopy::sameFile(at("S2/Data/Miss200.wld"), at("kopie.wld")));
+    EXPECT_FALSE(BlockCopy::sameFile(at("fehlt"), at("fehlt")));
+}
+
+#ifdef __linux__
+// Between file systems the kernel may refuse its own copy; the copy goes on through the buffer,
+// in the same rounds.
+TEST_F(BlockCopyTest, copyBetweenFileSystems_fallsBackToTheBuffer)
+{
+    const fs::path memory = "/dev/shm";
+    if (!fs::is_directory(memory) || fs::status(memory).type() != fs::file_type::directory)
+        GTEST_SKIP() << "no /dev/shm";
+    const fs::path source = memory / ("tavrolin-test-" + dir().filename().string());
+    const std::string bytes = patternOfSize(2'500'000);
+    writeBytes(source, bytes);
+    m_copy.copy(source.string(), at("ziel"));
+    m_copy.copy(at("ziel"), (source.string() + "-zurueck"));
+    const bool same = readBytes(dir() / "ziel") == bytes &&
+                      readBytes(source.string() + "-zurueck") == bytes;
+    EXPECT_EQ(m_copy.rounds(), 3);
+    fs::remove(source);
+    fs::remove(source.string() + "-zurueck");
+    EXPECT_TRUE(same);
+}
+#endif
+
+TEST_F(BlockCopyTest, sameContents_comparesEveryByte)
+{
+    const std::string bytes = patternOfSize(1'500'000);
+    std::string changed = bytes;
+    changed[1'200'000] ^= 1;
+    writeBytes(dir() / "a", bytes);
+    writeBytes(dir() / "b", bytes);
+    writeBytes(dir() / "c", changed);
+    writeBytes(dir() / "d", bytes.substr(0, 1'000'000));
+    writeBytes(dir() / "leer1", "");
+    writeBytes(dir() / "leer2", "");
+    EXPECT_TRUE(m_copy.sameContents(at("a"), at("b")));
+    EXPECT_FALSE(m_copy.sameContents(at("a"), at("c")));
+    EXPECT_FALSE(m_copy.sameContents(at("a"), at("d")));
+    EXPECT_FALSE(m_copy.sameContents(at("a"), at("fehlt")));
+    EXPECT_TRUE(m_copy.sameContents(at("leer1"), at("leer2")));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "install/InstallRun.h"
 
+#include "FakeInstallDialog.h"
 #include "InstallTestSupport.h"
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueTree.h"
@@ -27,6 +28,7 @@ namespace fs = std::filesystem;
 using testing::readBytes;
 using testing::Separator;
 using testing::writeBytes;
+using testing::FakeDialog;
 
 const std::string FailureText =
     "Bei der Installation ist ein Fehler aufgetreten.\r\n\r\nBitte überprüfen Sie Ihr angegebenes "
@@ -34,50 +36,6 @@ const std::string FailureText =
 const std::string SuccessText = "Information: Die Kampagne wurde erfolgreich installiert!";
 const std::string NoBackupText = "Warnung OK/Abbrechen: Sie haben kein Backup angelegt! Bei der "
                                  "Installation werden alle alten Daten überschrieben!";
-
-// The install dialog and message boxes as the run sees them: messages are recorded with their
-// kind, questions answered as scripted.
-class FakeDialog : public InstallDialogPort {
-public:
-    bool backup = true;
-    std::string folderText;
-    bool answerOk = true;
-    std::vector<std::string> messages;
-    std::vector<std::string> folderWrites;
-    CatalogueNode* selected = nullptr;
-    bool closed = false;
-
-    bool backupWanted() override { return backup; }
-    std::string backupFolderText() override { return folderText; }
-    void setBackupFolderText(const std::string& text) override
-    {
-        folderWrites.push_back(text);
-        folderText = text;
-    }
-    void showError(const std::string& message) override
-    {
-        messages.push_back("Fehler: " + message);
-    }
-    void showWarning(const std::string& message) override
-    {
-        messages.push_back("Warnung: " + message);
-    }
-    void showInformation(const std::string& message) override
-    {
-        messages.push_back("Information: " + message);
-    }
-    bool confirmWithoutBackup(const std::string& message) override
-    {
-        messages.push_back("Warnung OK/Abbrechen: " + message);
-        return answerOk;
-    }
-    void selectNode(CatalogueNode* node) override { selected = node; }
-    void closeDialog() override
-    {
-        closed = true;
-        folderText.clear();
-    }
-};
 
 // The contents a member has in the original game and in the campaign; bytes of every kind, so
 // that a copy that changes anything shows.
@@ -212,6 +170,14 @@ protected:
                 << member.fileName();
         }
     }
+    // The game's folders hold nothing but the files of the set.
+    void expectNoTemporaryFiles() const
+    {
+        for (const char* folder : {"Maps", "Missions", "Txt"})
+            for (const std::string& name : testing::entryNames(m_game / "Data" / folder))
+                EXPECT_FALSE(name.starts_with(".tavrolin-") && name.ends_with(".part"))
+                    << folder << "/" << name;
+    }
     static void expectCompleteBackupIn(const std::string& folder)
     {
         for (const MissionFile& member : MissionFileSet::all())
@@ -249,6 +215,7 @@ TEST_F(InstallRunTest, backupIntoNewNestedFolder_recordsNodeCopiesGameThenInstal
     EXPECT_EQ(testing::entryNames(folder), (std::set<std::string>{"Maps", "Missions", "Txt"}));
     expectCompleteBackupIn(folder);
     expectGameHolds(m_request.missions);
+    expectNoTemporaryFiles();
     // The run leaves the working folder in the backup folder.
     EXPECT_TRUE(fs::equivalent(workingFolder(), folder));
 }
@@ -474,6 +441,120 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+struct SameFileCase {
+    const char* name;
+    bool backup;
+    // Makes the campaign folder from the game folder and the test's folder; returns its text.
+    std::string (*campaignFolder)(const fs::path& game, const fs::path& scratch);
+};
+void PrintTo(const SameFileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SameFileTest : public InstallRunTest, public ::testing::WithParamInterface<SameFileCase> {};
+
+// A campaign folder that is the game's own Data folder under another name would copy every game
+// file onto itself, which empties it. The run refuses before anything changes.
+TEST_P(SameFileTest, campaignFolderIsTheGamesDataFolder_failsWithNothingChanged)
+{
+    const SameFileCase& c = GetParam();
+    m_dialog.backup = c.backup;
+    m_request.campaignDirectory = c.campaignFolder(m_game, dir());
+
+    runExpectingFailure();
+
+    EXPECT_EQ(m_dialog.messages,
+              c.backup ? std::vector<std::string>{} : std::vector<std::string>{NoBackupText});
+    EXPECT_FALSE(m_dialog.closed);
+    EXPECT_EQ(savedOutline(), "Kampagnen\n\tMeine Kampagne\n");
+    EXPECT_FALSE(keyExists(settings::NodeKeysRoot));
+    EXPECT_FALSE(fs::exists(dir() / "Spiele"));
+    expectGameUnchanged();
+    expectNoTemporaryFiles();
+}
+
+std::vector<SameFileCase> sameFileCases()
+{
+    std::vector<SameFileCase> cases = {
+        {"otherLetterCase", false,
+         [](const fs::path& game, const fs::path&) { return (game / "DATA").string(); }},
+        {"otherLetterCaseWithBackup", true,
+         [](const fs::path& game, const fs::path&) { return (game / "data").string(); }},
+    };
+#ifndef _WIN32
+    cases.push_back({"symbolicLink", false, [](const fs::path& game, const fs::path& scratch) {
+                         fs::create_directory_symlink(game / "Data", scratch / "Verweis");
+                         return (scratch / "Verweis").string();
+                     }});
+    cases.push_back({"hardLinkedFiles", false, [](const fs::path& game, const fs::path& scratch) {
+                         const std::string folder = (scratch / "Verknuepft").string();
+                         for (const MissionFile& member : MissionFileSet::all()) {
+                             const fs::path link = member.inCampaignDirectory(folder);
+                             fs::create_directories(link.parent_path());
+                             fs::create_hard_link(member.inGameDirectory(game.string()), link);
+                         }
+                         return folder;
+                     }});
+#endif
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, SameFileTest, ::testing::ValuesIn(sameFileCases()),
+                         [](const ::testing::TestParamInfo<SameFileCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Temporary files of a killed run are removed by the next install into their folders, and are
+// neither backed up nor installed.
+TEST_F(InstallRunTest, leftoversOfAKilledRun_areRemovedByTheNextInstall)
+{
+    const fs::path maps = m_game / "Data" / "Maps";
+    const fs::path txt = m_game / "Data" / "Txt";
+    writeBytes(maps / ".tavrolin-0123456789abcdef.part", "halb");
+    writeBytes(txt / ".tavrolin-fedcba9876543210.part", "");
+    // Only the exact pattern is taken: other hidden files stay.
+    writeBytes(txt / ".tavrolin-notiz", "bleibt");
+
+    run();
+
+    EXPECT_EQ(m_dialog.messages, std::vector<std::string>{SuccessText});
+    expectGameHolds(m_request.missions);
+    EXPECT_EQ(testing::entryNames(maps).size(), 10u);
+    EXPECT_EQ(testing::entryNames(txt).size(), 12u);
+    EXPECT_EQ(readBytes(txt / ".tavrolin-notiz"), "bleibt");
+    expectNoTemporaryFiles();
+    EXPECT_EQ(testing::entryNames(fs::path(backupFolder()) / "Maps").size(), 10u);
+}
+
+#ifndef _WIN32
+// A game file replaced by a rename keeps its permissions, and a symbolic link in the game
+// folder stays a link: the file it leads to gets the new contents.
+TEST_F(InstallRunTest, replacedGameFiles_keepTheirPermissionsAndLinks)
+{
+    const MissionFile map = MissionFileSet::map(3);
+    const MissionFile shared = MissionFileSet::sharedText();
+    const fs::path mapPath = map.inGameDirectory(m_game.string());
+    fs::permissions(mapPath, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const fs::path elsewhere = dir() / "Anderswo" / "Ongame.ger";
+    writeBytes(elsewhere, gameBytes(shared));
+    fs::remove(shared.inGameDirectory(m_game.string()));
+    fs::create_symlink(elsewhere, shared.inGameDirectory(m_game.string()));
+
+    run();
+
+    EXPECT_EQ(m_dialog.messages, std::vector<std::string>{SuccessText});
+    EXPECT_EQ(fs::status(mapPath).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_TRUE(fs::is_symlink(shared.inGameDirectory(m_game.string())));
+    EXPECT_EQ(readBytes(elsewhere), campaignBytes(shared));
+    EXPECT_EQ(readBytes(shared.inCampaignDirectory(backupFolder())), gameBytes(shared));
+    expectGameHolds(m_request.missions);
+    EXPECT_TRUE(testing::entryNames(elsewhere.parent_path()) ==
+                std::set<std::string>{"Ongame.ger"});
+}
+#endif
+
 TEST_F(InstallRunTest, uppercaseGameFolder_isBackedUpAndInstalledInPlace)
 {
     // A game copied from Windows media, and a campaign unpacked in lower case.
@@ -557,7 +638,9 @@ private:
 constexpr rlim_t SizeLimit = 300'000;
 const std::string TooLarge(400'000, 'x');
 
-TEST_F(InstallRunTest, gameFileUnwritableAfterOthersWereReplaced_keepsTheBackupNode)
+// The shared text is staged last, after every other file; its failure must still leave every
+// game file as it was, remove the node, and leave no temporary file behind.
+TEST_F(InstallRunTest, campaignFileThatCannotBeStaged_leavesTheGameWholeAndRemovesTheNode)
 {
     writeBytes(MissionFileSet::sharedText().inCampaignDirectory(m_campaign.string()), TooLarge);
     {
@@ -566,17 +649,12 @@ TEST_F(InstallRunTest, gameFileUnwritableAfterOthersWereReplaced_keepsTheBackupN
     }
     EXPECT_TRUE(m_dialog.messages.empty());
     EXPECT_FALSE(m_dialog.closed);
-    const std::string expected = "Kampagnen\n\tMeine Kampagne\nBackups\n\tBackup0\n";
-    EXPECT_EQ(outline(m_tree), expected);
-    EXPECT_EQ(savedOutline(), expected);
-    ASSERT_NE(findNode("Backup0"), nullptr);
-    EXPECT_EQ(storedPath(*findNode("Backup0")), backupFolder());
+    EXPECT_EQ(outline(m_tree), "Kampagnen\n\tMeine Kampagne\nBackups\n");
+    EXPECT_EQ(savedOutline(), "Kampagnen\n\tMeine Kampagne\nBackups\n");
+    EXPECT_FALSE(keyExists(std::string(settings::NodeKeysRoot) + "\\Backup010"));
     expectCompleteBackupIn(backupFolder());
-    for (const MissionFile& member : MissionFileSet::all()) {
-        if (member != MissionFileSet::sharedText()) {
-            EXPECT_EQ(readBytes(member.inGameDirectory(m_game.string())), campaignBytes(member));
-        }
-    }
+    expectGameUnchanged();
+    expectNoTemporaryFiles();
 }
 
 TEST_F(InstallRunTest, failureWhileBackingUp_removesTheNodeAndLeavesTheGame)

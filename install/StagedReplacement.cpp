@@ -1,0 +1,142 @@
+#include "install/StagedReplacement.h"
+
+#include "catalogue/Errors.h"
+#include "install/BlockCopy.h"
+#include "install/FileHandle.h"
+#include "install/FileSystem.h"
+
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <system_error>
+
+namespace tavrolin::install {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view TemporaryPrefix = ".tavrolin-";
+constexpr std::string_view TemporarySuffix = ".part";
+
+fs::path toPath(std::string_view utf8)
+{
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string toText(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// 64 random bits in hexadecimal, drawn afresh for every name, so that processes started from one
+// another never draw the same sequence.
+std::string randomHex()
+{
+    std::random_device device;
+    const unsigned long long value =
+        (static_cast<unsigned long long>(device()) << 32) ^ device();
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int position = 0; position < 16; ++position)
+        text[static_cast<size_t>(position)] = Digits[(value >> (4 * (15 - position))) & 0xF];
+    return text;
+}
+
+} // namespace
+
+StagedReplacement::~StagedReplacement()
+{
+    discard();
+}
+
+bool StagedReplacement::isTemporaryName(std::string_view fileName)
+{
+    return fileName.size() > TemporaryPrefix.size() + TemporarySuffix.size() &&
+           fileName.substr(0, TemporaryPrefix.size()) == TemporaryPrefix &&
+           fileName.substr(fileName.size() - TemporarySuffix.size()) == TemporarySuffix;
+}
+
+void StagedReplacement::removeLeftovers(const std::string& folder) noexcept
+{
+    std::error_code error;
+    fs::directory_iterator entries(toPath(folder), error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+        std::error_code ignored;
+        if (isTemporaryName(toText(entries->path().filename())) &&
+            !entries->is_directory(ignored))
+            removeFileQuietly(toText(entries->path()));
+    }
+}
+
+void StagedReplacement::stage(std::string_view sourcePath, std::string_view targetPath)
+{
+    std::string target = resolvePath(targetPath);
+    std::error_code error;
+    if (fs::is_symlink(toPath(target), error)) {
+        const fs::path linked = fs::canonical(toPath(target), error);
+        if (!error)
+            target = toText(linked);
+    }
+    const fs::path parent = toPath(target).parent_path();
+    const std::string folder = parent.empty() ? std::string(".") : toText(parent);
+    if (m_cleanedFolders.insert(folder).second)
+        removeLeftovers(folder);
+
+    // An existing target must be one that the run may write, as when it was overwritten in place.
+    std::optional<unsigned> mode;
+    if (identityOf(target)) {
+        FileHandle existing = FileHandle::openExistingForWriting(target);
+        mode = existing.mode();
+        existing.close();
+    }
+
+    FileHandle source = FileHandle::openForReading(resolvePath(sourcePath));
+    const std::string temporary = toText(
+        parent / toPath(std::string(TemporaryPrefix) + randomHex() + std::string(TemporarySuffix)));
+    FileHandle staged = FileHandle::createNew(temporary);
+    m_staged.push_back({std::string(sourcePath), temporary, target, folder});
+    m_copy.copyContents(source, staged);
+    source.close();
+    if (mode)
+        staged.setMode(*mode);
+    staged.startWriteBack();
+    staged.close();
+}
+
+void StagedReplacement::verify()
+{
+    for (const Staged& file : m_staged) {
+        FileHandle staged = FileHandle::openExistingForWriting(file.temporary);
+        staged.sync();
+        staged.close();
+        if (!m_copy.sameContents(file.source, file.temporary))
+            throw IoFailure("Datei " + file.temporary + " weicht von " + file.source + " ab",
+                            std::make_error_code(std::errc::io_error));
+    }
+}
+
+void StagedReplacement::commit()
+{
+    std::set<std::string> folders;
+    for (Staged& file : m_staged) {
+        replaceFile(file.temporary, file.target);
+        file.temporary.clear();
+        ++m_replaced;
+        folders.insert(file.folder);
+    }
+    for (const std::string& folder : folders)
+        syncFolder(folder);
+}
+
+void StagedReplacement::discard() noexcept
+{
+    for (Staged& file : m_staged) {
+        if (!file.temporary.empty())
+            removeFileQuietly(file.temporary);
+        file.temporary.clear();
+    }
+}
+
+} // namespace tavrolin::install

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrolin::install {
+
+class BlockCopy;
+
+// Replaces a set of files all at once as far as the file system allows. Each new content is first
+// written beside its target into a hidden temporary file, written through to the disk and
+// compared with its source; only when every file is staged are the temporary files renamed over
+// their targets, each in one step, and the folders written through. A target thus always holds
+// either its old or its new bytes, also when the program is killed.
+//
+// Temporary files are named ".tavrolin-<random>.part". Those that a killed run left behind are
+// removed when a later run first stages into their folder; they never match a mission file name.
+class StagedReplacement {
+public:
+    explicit StagedReplacement(BlockCopy& copy) : m_copy(copy) {}
+    ~StagedReplacement(); // removes the temporary files that were not renamed
+    StagedReplacement(const StagedReplacement&) = delete;
+    StagedReplacement& operator=(const StagedReplacement&) = delete;
+
+    // Whether a file name is one of the temporary names.
+    static bool isTemporaryName(std::string_view fileName);
+    // Removes the temporary files in folder; failures are ignored.
+    static void removeLeftovers(const std::string& folder) noexcept;
+
+    // Copies source into a new temporary file beside target, with the permissions of the file it
+    // will replace. The target's folder must exist, and an existing target must be writable. A
+    // target that is a symbolic link is replaced where the link leads. Throws IoFailure.
+    void stage(std::string_view sourcePath, std::string_view targetPath);
+
+    // Writes every staged file through to the disk and compares it with its source; all files
+    // are written first, so that the disk takes them together. Throws IoFailure when one cannot
+    // be written or does not read back as its source.
+    void verify();
+
+    // Renames each staged file over its target in the order staged, then writes the folders
+    // through. Throws IoFailure at the first refusal; the files renamed so far stay replaced.
+    void commit();
+    // The number of targets that commit has replaced so far.
+    int replacedCount() const { return m_replaced; }
+
+    // Removes every temporary file not yet renamed.
+    void discard() noexcept;
+
+private:
+    struct Staged {
+        std::string source;
+        std::string temporary;
+        std::string target;
+        std::string folder;
+    };
+
+    BlockCopy& m_copy;
+    std::vector<Staged> m_staged;
+    std::set<std::string> m_cleanedFolders;
+    int m_replaced = 0;
+};
+
+} // namespace tavrolin::install
