@@ -13,6 +13,8 @@ class CatalogueNode {
 public:
     CatalogueNode(const CatalogueNode&) = delete;
     CatalogueNode& operator=(const CatalogueNode&) = delete;
+    // Takes the subtree apart without recursion, so that no depth can exhaust the stack.
+    ~CatalogueNode();
 
     // UTF-8 text; the file keeps it in Windows-1252.
     const std::string& text() const { return m_text; }

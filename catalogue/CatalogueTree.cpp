@@ -15,14 +15,55 @@ int CatalogueNode::level() const
     return level;
 }
 
+CatalogueNode::~CatalogueNode()
+{
+    // The descendants are released onto a stack that is chained through their parent links,
+    // which no longer matter, so that each one is deleted without children of its own: no
+    // recursion, and no allocation that could fail on the way.
+    CatalogueNode* pending = nullptr;
+    const auto release = [&pending](std::vector<std::unique_ptr<CatalogueNode>>& children) {
+        for (auto& child : children) {
+            CatalogueNode* released = child.release();
+            released->m_parent = pending;
+            pending = released;
+        }
+        children.clear();
+    };
+    release(m_children);
+    while (pending) {
+        CatalogueNode* node = pending;
+        pending = node->m_parent;
+        release(node->m_children);
+        delete node;
+    }
+}
+
 namespace {
 
-int countSubtree(const CatalogueNode* node)
+// Number of nodes in the subtree of root, itself included. Walks it in pre-order through the
+// parent links and sibling indexes: no recursion and no allocation, for any depth.
+int countSubtree(const CatalogueNode* root)
 {
     int size = 1;
-    for (int row = 0; row < node->childCount(); ++row)
-        size += countSubtree(node->child(row));
-    return size;
+    const CatalogueNode* node = root;
+    for (;;) {
+        if (node->hasChildren()) {
+            node = node->firstChild();
+            ++size;
+            continue;
+        }
+        for (;;) {
+            if (node == root)
+                return size;
+            const CatalogueNode* parent = node->parent();
+            if (node->index() + 1 < parent->childCount()) {
+                node = parent->child(node->index() + 1);
+                ++size;
+                break;
+            }
+            node = parent;
+        }
+    }
 }
 
 } // namespace
@@ -60,14 +101,18 @@ std::vector<std::unique_ptr<CatalogueNode>>& CatalogueTree::childList(CatalogueN
     return parent ? parent->m_children : m_topLevel;
 }
 
-CatalogueNode* CatalogueTree::append(CatalogueNode* parent, const std::string& text)
+CatalogueNode* CatalogueTree::append(CatalogueNode* parent, std::string text)
 {
     auto& list = childList(parent);
     const int row = static_cast<int>(list.size());
+    // Everything that can fail for want of memory happens before the observers hear of the
+    // node, so that a failure leaves them and the tree as they were.
+    auto node = std::unique_ptr<CatalogueNode>(new CatalogueNode(this, parent, std::move(text)));
+    node->m_index = row;
+    if (list.size() == list.capacity())
+        list.reserve(std::max<size_t>(4, list.capacity() * 2));
     for (auto* observer : m_observers)
         observer->nodeAboutToBeAdded(parent, row);
-    auto node = std::unique_ptr<CatalogueNode>(new CatalogueNode(this, parent, text));
-    node->m_index = row;
     CatalogueNode* added = node.get();
     list.push_back(std::move(node));
     ++m_nodeCount;
@@ -76,14 +121,14 @@ CatalogueNode* CatalogueTree::append(CatalogueNode* parent, const std::string& t
     return added;
 }
 
-CatalogueNode* CatalogueTree::addLastSibling(CatalogueNode* node, const std::string& text)
+CatalogueNode* CatalogueTree::addLastSibling(CatalogueNode* node, std::string text)
 {
-    return append(node ? node->m_parent : nullptr, text);
+    return append(node ? node->m_parent : nullptr, std::move(text));
 }
 
-CatalogueNode* CatalogueTree::addLastChild(CatalogueNode* node, const std::string& text)
+CatalogueNode* CatalogueTree::addLastChild(CatalogueNode* node, std::string text)
 {
-    return append(node, text);
+    return append(node, std::move(text));
 }
 
 void CatalogueTree::remove(CatalogueNode* node)
@@ -91,9 +136,10 @@ void CatalogueTree::remove(CatalogueNode* node)
     CatalogueNode* parent = node->m_parent;
     auto& list = childList(parent);
     const int row = node->m_index;
+    const int removed = countSubtree(node);
     for (auto* observer : m_observers)
         observer->nodeAboutToBeRemoved(node);
-    m_nodeCount -= countSubtree(node);
+    m_nodeCount -= removed;
     list.erase(list.begin() + row);
     for (size_t later = static_cast<size_t>(row); later < list.size(); ++later)
         list[later]->m_index = static_cast<int>(later);
@@ -101,9 +147,9 @@ void CatalogueTree::remove(CatalogueNode* node)
         observer->nodeRemoved(parent, row);
 }
 
-void CatalogueTree::setText(CatalogueNode* node, const std::string& text)
+void CatalogueTree::setText(CatalogueNode* node, std::string text)
 {
-    node->m_text = text;
+    node->m_text = std::move(text);
     for (auto* observer : m_observers)
         observer->textChanged(node);
 }
