@@ -5,6 +5,7 @@
 #include "catalogue/PlatformFile.h"
 #include "catalogue/Windows1252.h"
 
+#include <fstream>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -17,72 +18,122 @@ constexpr std::string_view kCannotOpen = "Datei %s kann nicht geöffnet werden";
 constexpr std::string_view kCannotCreate = "Datei %s kann nicht erstellt werden";
 constexpr std::string_view kInvalidLevel = "Ungültige Ebene (%d) für Eintrag \"%s\"";
 
-// Takes the next line off the front of rest. A line ends at CR LF, CR or LF; the end of the last
-// line starts no further line.
-std::string_view takeLine(std::string_view& rest)
-{
-    size_t end = 0;
-    while (end < rest.size() && rest[end] != '\r' && rest[end] != '\n')
-        ++end;
-    const std::string_view line = rest.substr(0, end);
-    size_t next = end;
-    if (next < rest.size()) {
-        const char lineEnd = rest[next++];
-        if (lineEnd == '\r' && next < rest.size() && rest[next] == '\n')
-            ++next;
+// Cuts content that arrives in blocks into lines. A line ends at CR LF, CR or LF, also where the
+// two bytes of a CR LF lie in different blocks; the end of the last line starts no further line.
+// A byte 0 ends the content.
+class LineSplitter {
+public:
+    // Calls onLine for every line that ends in block; the start of a line that ends in a later
+    // block waits for it.
+    template <typename OnLine> void feed(std::string_view block, OnLine&& onLine)
+    {
+        if (m_ended)
+            return;
+        const size_t zero = block.find('\0');
+        m_ended = zero != std::string_view::npos;
+        block = block.substr(0, zero);
+        size_t position = 0;
+        if (m_afterCarriageReturn && !block.empty() && block[0] == '\n')
+            position = 1;
+        m_afterCarriageReturn = false;
+        while (position < block.size()) {
+            size_t end = position;
+            while (end < block.size() && block[end] != '\r' && block[end] != '\n')
+                ++end;
+            if (end == block.size()) {
+                m_pending.append(block.substr(position));
+                break;
+            }
+            const std::string_view piece = block.substr(position, end - position);
+            if (m_pending.empty()) {
+                onLine(piece);
+            } else {
+                m_pending.append(piece);
+                onLine(std::string_view(m_pending));
+                m_pending.clear();
+            }
+            position = end + 1;
+            if (block[end] == '\r') {
+                if (position < block.size() && block[position] == '\n')
+                    ++position;
+                else if (position == block.size())
+                    m_afterCarriageReturn = true;
+            }
+        }
+        if (m_ended)
+            finish(onLine);
     }
-    rest.remove_prefix(next);
-    return line;
-}
 
-// Number of leading tabs and blanks: the line's level.
-size_t indentOf(std::string_view line)
-{
-    size_t indent = 0;
-    while (indent < line.size() && (line[indent] == '\t' || line[indent] == ' '))
-        ++indent;
-    return indent;
-}
+    // Hands on the last line when it has no line end.
+    template <typename OnLine> void finish(OnLine&& onLine)
+    {
+        if (!m_pending.empty())
+            onLine(std::string_view(m_pending));
+        m_pending.clear();
+    }
 
-// Keeps a copy of a catalogue whose load stopped early, so that the next save, which writes only
-// the nodes read so far, loses nothing for good.
-void keepBackup(const std::string& path, std::string_view content)
-{
-    // A failed backup must not hide the reason why the load stopped, so it is not reported.
-    platform_file::replaceFile(platform_file::pathFromUtf8(path + ".bak"), content);
-}
+private:
+    std::string m_pending;
+    bool m_afterCarriageReturn = false;
+    bool m_ended = false;
+};
 
-// Adds a node for each line of content, which has been read whole.
-void addLines(CatalogueTree& tree, const std::string& path, std::string_view content)
-{
-    // A byte 0 ends the content.
-    const auto zero = content.find('\0');
-    std::string_view rest = content.substr(0, zero);
-    CatalogueNode* previous = nullptr;
-    size_t previousLevel = 0;
-    while (!rest.empty()) {
-        const std::string_view line = takeLine(rest);
-        const size_t level = indentOf(line);
+// Adds the node of each line, one after the other, by the level rules.
+class NodeAdder {
+public:
+    explicit NodeAdder(CatalogueTree& tree) : m_tree(tree) {}
+
+    void operator()(std::string_view line)
+    {
+        size_t level = 0;
+        while (level < line.size() && (line[level] == '\t' || line[level] == ' '))
+            ++level;
         std::string text = windows1252ToUtf8(line.substr(level));
-        if (!previous) {
+        if (!m_previous) {
             // The first line is a top-level node however far it is indented.
-            previous = tree.addLastChild(nullptr, std::move(text));
-            previousLevel = 0;
-        } else if (level == previousLevel) {
-            previous = tree.addLastSibling(previous, std::move(text));
-        } else if (level == previousLevel + 1) {
-            previous = tree.addLastChild(previous, std::move(text));
-            previousLevel = level;
-        } else if (level > previousLevel + 1) {
-            keepBackup(path, content);
+            m_previous = m_tree.addLastChild(nullptr, std::move(text));
+            m_previousLevel = 0;
+        } else if (level == m_previousLevel) {
+            m_previous = m_tree.addLastSibling(m_previous, std::move(text));
+        } else if (level == m_previousLevel + 1) {
+            m_previous = m_tree.addLastChild(m_previous, std::move(text));
+            m_previousLevel = level;
+        } else if (level > m_previousLevel + 1) {
             throw Error(formatMessage(kInvalidLevel, static_cast<long long>(level), text));
         } else {
-            CatalogueNode* ancestor = previous;
-            for (size_t up = previousLevel; up > level; --up)
+            CatalogueNode* ancestor = m_previous;
+            for (size_t up = m_previousLevel; up > level; --up)
                 ancestor = ancestor->parent();
-            previous = tree.addLastSibling(ancestor, std::move(text));
-            previousLevel = level;
+            m_previous = m_tree.addLastSibling(ancestor, std::move(text));
+            m_previousLevel = level;
         }
+    }
+
+private:
+    CatalogueTree& m_tree;
+    CatalogueNode* m_previous = nullptr;
+    size_t m_previousLevel = 0;
+};
+
+// Keeps a copy of a catalogue whose load stopped after the tree was emptied, so that the next
+// save, which writes only the nodes read so far, loses nothing for good. The file is copied a
+// piece at a time, since the load may have stopped for want of memory.
+void keepBackup(const std::string& path)
+{
+    // A failed backup must not hide the reason why the load stopped, so it is not reported.
+    try {
+        std::ifstream original(platform_file::pathFromUtf8(path), std::ios::binary);
+        platform_file::ReplacingFile backup(platform_file::pathFromUtf8(path + ".bak"));
+        std::vector<char> piece(64 * 1024);
+        while (original) {
+            original.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+            const auto got = static_cast<size_t>(original.gcount());
+            if (got > 0 && !backup.write(std::string_view(piece.data(), got)))
+                return;
+        }
+        if (original.eof())
+            backup.commit();
+    } catch (const std::exception&) {
     }
 }
 
@@ -145,9 +196,9 @@ std::string pathIn(const std::string& catalogueDirectory)
 
 void load(CatalogueTree& tree, const std::string& path)
 {
-    std::string content;
+    std::vector<std::string> blocks;
     try {
-        if (!platform_file::readWholeFile(platform_file::pathFromUtf8(path), content,
+        if (!platform_file::readWholeFile(platform_file::pathFromUtf8(path), blocks,
                                           kMaxFileBytes))
             throw Error(formatMessage(kCannotOpen, path));
     } catch (const std::bad_alloc&) {
@@ -156,12 +207,24 @@ void load(CatalogueTree& tree, const std::string& path)
 
     tree.clear();
     try {
-        addLines(tree, path, content);
+        // Each block is given back once its lines are nodes, so that the file and the tree are
+        // not in memory whole at the same time.
+        LineSplitter lines;
+        NodeAdder addNode(tree);
+        for (std::string& block : blocks) {
+            lines.feed(block, addNode);
+            std::string().swap(block);
+        }
+        lines.finish(addNode);
+    } catch (const Error&) {
+        keepBackup(path);
+        throw;
     } catch (const std::bad_alloc&) {
         // Too many nodes for the memory: nothing of the file is kept, which gives the memory
-        // back, and the file is kept beside itself so that the next save loses nothing.
+        // back.
+        std::vector<std::string>().swap(blocks);
         tree.clear();
-        keepBackup(path, content);
+        keepBackup(path);
         throw Error(formatMessage(kCannotOpen, path));
     }
 }

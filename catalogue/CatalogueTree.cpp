@@ -10,7 +10,7 @@ namespace tavrolin {
 int CatalogueNode::level() const
 {
     int level = 0;
-    for (const CatalogueNode* up = m_parent; up; up = up->m_parent)
+    for (const CatalogueNode* up = parent(); up; up = up->parent())
         ++level;
     return level;
 }
@@ -73,11 +73,11 @@ int CatalogueNode::absoluteIndex() const
     // Everything before this node in pre-order: the whole subtrees of the earlier siblings of
     // the node and of each ancestor, plus the ancestors themselves.
     int position = 0;
-    for (const CatalogueNode* node = this; node; node = node->m_parent) {
-        const auto& siblings = m_tree->siblingsOf(node);
+    for (const CatalogueNode* node = this; node->m_parent; node = node->m_parent) {
+        const auto& siblings = node->m_parent->m_children;
         for (int row = 0; row < node->m_index; ++row)
             position += countSubtree(siblings[static_cast<size_t>(row)].get());
-        if (node->m_parent)
+        if (node->parent())
             ++position;
     }
     return position;
@@ -87,18 +87,18 @@ CatalogueTree::~CatalogueTree() = default;
 
 CatalogueNode* CatalogueTree::topLevelNode(int row) const
 {
-    return m_topLevel.at(static_cast<size_t>(row)).get();
+    return m_root.child(row);
 }
 
 const std::vector<std::unique_ptr<CatalogueNode>>&
 CatalogueTree::siblingsOf(const CatalogueNode* node) const
 {
-    return node->m_parent ? node->m_parent->m_children : m_topLevel;
+    return node->m_parent->m_children;
 }
 
 std::vector<std::unique_ptr<CatalogueNode>>& CatalogueTree::childList(CatalogueNode* parent)
 {
-    return parent ? parent->m_children : m_topLevel;
+    return parent ? parent->m_children : m_root.m_children;
 }
 
 CatalogueNode* CatalogueTree::append(CatalogueNode* parent, std::string text)
@@ -107,7 +107,7 @@ CatalogueNode* CatalogueTree::append(CatalogueNode* parent, std::string text)
     const int row = static_cast<int>(list.size());
     // Everything that can fail for want of memory happens before the observers hear of the
     // node, so that a failure leaves them and the tree as they were.
-    auto node = std::unique_ptr<CatalogueNode>(new CatalogueNode(this, parent, std::move(text)));
+    auto node = std::unique_ptr<CatalogueNode>(new CatalogueNode(parent ? parent : &m_root, std::move(text)));
     node->m_index = row;
     if (list.size() == list.capacity())
         list.reserve(std::max<size_t>(4, list.capacity() * 2));
@@ -123,7 +123,7 @@ CatalogueNode* CatalogueTree::append(CatalogueNode* parent, std::string text)
 
 CatalogueNode* CatalogueTree::addLastSibling(CatalogueNode* node, std::string text)
 {
-    return append(node ? node->m_parent : nullptr, std::move(text));
+    return append(node ? node->parent() : nullptr, std::move(text));
 }
 
 CatalogueNode* CatalogueTree::addLastChild(CatalogueNode* node, std::string text)
@@ -133,7 +133,7 @@ CatalogueNode* CatalogueTree::addLastChild(CatalogueNode* node, std::string text
 
 void CatalogueTree::remove(CatalogueNode* node)
 {
-    CatalogueNode* parent = node->m_parent;
+    CatalogueNode* parent = node->parent();
     auto& list = childList(parent);
     const int row = node->m_index;
     const int removed = countSubtree(node);
@@ -158,7 +158,7 @@ void CatalogueTree::clear()
 {
     for (auto* observer : m_observers)
         observer->aboutToBeCleared();
-    m_topLevel.clear();
+    m_root.m_children.clear();
     m_nodeCount = 0;
     for (auto* observer : m_observers)
         observer->cleared();
@@ -168,7 +168,7 @@ void CatalogueTree::forEachInTreeOrder(const std::function<bool(CatalogueNode*)>
 {
     // Iterative pre-order walk, so that deep catalogues cannot exhaust the stack.
     std::vector<std::pair<const std::vector<std::unique_ptr<CatalogueNode>>*, size_t>> stack;
-    stack.emplace_back(&m_topLevel, 0);
+    stack.emplace_back(&m_root.m_children, 0);
     while (!stack.empty()) {
         auto& [list, next] = stack.back();
         if (next >= list->size()) {

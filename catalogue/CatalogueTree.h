@@ -20,7 +20,7 @@ public:
     CatalogueTree& operator=(const CatalogueTree&) = delete;
     ~CatalogueTree();
 
-    int topLevelCount() const { return static_cast<int>(m_topLevel.size()); }
+    int topLevelCount() const { return m_root.childCount(); }
     CatalogueNode* topLevelNode(int row) const;
     // Number of all nodes at all levels.
     int nodeCount() const { return m_nodeCount; }
@@ -48,7 +48,8 @@ private:
     std::vector<std::unique_ptr<CatalogueNode>>& childList(CatalogueNode* parent);
     CatalogueNode* append(CatalogueNode* parent, std::string text);
 
-    std::vector<std::unique_ptr<CatalogueNode>> m_topLevel;
+    // Holds the top-level nodes as its children; never shown, never counted.
+    CatalogueNode m_root{nullptr, {}};
     std::vector<CatalogueObserver*> m_observers;
     int m_nodeCount = 0;
 };

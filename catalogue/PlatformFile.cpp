@@ -53,7 +53,7 @@ private:
 
 } // namespace
 
-bool readWholeFile(const std::filesystem::path& path, std::string& content,
+bool readWholeFile(const std::filesystem::path& path, std::vector<std::string>& blocks,
                    std::uint64_t maxBytes)
 {
     // No sharing: while the catalogue is read, no other program can open it.
@@ -67,29 +67,32 @@ bool readWholeFile(const std::filesystem::path& path, std::string& content,
     if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size) || size.QuadPart < 0 ||
         static_cast<std::uint64_t>(size.QuadPart) > maxBytes)
         return false;
-    content.clear();
-    content.resize(static_cast<size_t>(size.QuadPart));
-    size_t filled = 0;
-    char probe[4096];
+    blocks.clear();
+    std::uint64_t total = 0;
     for (;;) {
-        const bool full = filled == content.size();
-        const DWORD wanted =
-            full ? DWORD(sizeof probe)
-                 : static_cast<DWORD>(std::min<size_t>(content.size() - filled, 1u << 30));
-        DWORD got = 0;
-        if (!ReadFile(file, full ? probe : &content[filled], wanted, &got, nullptr))
-            return false;
-        if (got == 0) {
-            content.resize(filled);
-            return true;
+        std::string block(ReadBlockBytes, '\0');
+        size_t filled = 0;
+        bool ended = false;
+        while (filled < block.size()) {
+            DWORD got = 0;
+            if (!ReadFile(file, &block[filled], static_cast<DWORD>(block.size() - filled), &got,
+                          nullptr))
+                return false;
+            if (got == 0) {
+                ended = true;
+                break;
+            }
+            filled += got;
         }
         // A file that grew while it was read is read on, up to the limit.
-        if (full) {
-            if (content.size() + got > maxBytes)
-                return false;
-            content.append(probe, got);
-        }
-        filled += got;
+        total += filled;
+        if (total > maxBytes)
+            return false;
+        block.resize(filled);
+        if (filled > 0)
+            blocks.push_back(std::move(block));
+        if (ended)
+            return true;
     }
 }
 
@@ -199,7 +202,7 @@ void syncFolder(const std::string& folder)
 
 } // namespace
 
-bool readWholeFile(const std::filesystem::path& path, std::string& content,
+bool readWholeFile(const std::filesystem::path& path, std::vector<std::string>& blocks,
                    std::uint64_t maxBytes)
 {
     // Without O_NONBLOCK, opening a FIFO would wait for a writer for ever. Anything but a
@@ -212,29 +215,33 @@ bool readWholeFile(const std::filesystem::path& path, std::string& content,
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0 ||
         static_cast<std::uint64_t>(status.st_size) > maxBytes)
         return false;
-    content.clear();
-    content.resize(static_cast<size_t>(status.st_size));
-    size_t filled = 0;
-    char probe[4096];
+    blocks.clear();
+    std::uint64_t total = 0;
     for (;;) {
-        const bool full = filled == content.size();
-        const ssize_t got = full ? ::read(descriptor, probe, sizeof probe)
-                                 : ::read(descriptor, &content[filled], content.size() - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0) {
-            content.resize(filled);
-            return true;
+        std::string block(ReadBlockBytes, '\0');
+        size_t filled = 0;
+        bool ended = false;
+        while (filled < block.size()) {
+            const ssize_t got = ::read(descriptor, &block[filled], block.size() - filled);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return false;
+            if (got == 0) {
+                ended = true;
+                break;
+            }
+            filled += static_cast<size_t>(got);
         }
         // A file that grew while it was read is read on, up to the limit.
-        if (full) {
-            if (content.size() + static_cast<size_t>(got) > maxBytes)
-                return false;
-            content.append(probe, static_cast<size_t>(got));
-        }
-        filled += static_cast<size_t>(got);
+        total += filled;
+        if (total > maxBytes)
+            return false;
+        block.resize(filled);
+        if (filled > 0)
+            blocks.push_back(std::move(block));
+        if (ended)
+            return true;
     }
 }
 

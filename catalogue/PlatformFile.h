@@ -4,18 +4,21 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrolin::platform_file {
 
 // The file-system path named by a UTF-8 text.
 std::filesystem::path pathFromUtf8(std::string_view utf8Path);
 
-// Reads the whole of a regular file into content. The file is opened for reading only and, where
-// the system allows it, shared with no other program while it is read. False when it cannot be
-// opened or read, when it is no regular file (a folder, a device, a pipe: nothing that could
-// block or never end), and when it holds more than maxBytes; content is then unspecified. Throws
-// std::bad_alloc when there is no memory for the content.
-bool readWholeFile(const std::filesystem::path& path, std::string& content,
+// Reads the whole of a regular file into blocks of at most ReadBlockBytes each, so that a reader
+// can give each block back as soon as it is done with it. The file is opened for reading only
+// and, where the system allows it, shared with no other program while it is read. False when it
+// cannot be opened or read, when it is no regular file (a folder, a device, a pipe: nothing that
+// could block or never end), and when it holds more than maxBytes; blocks are then unspecified.
+// Throws std::bad_alloc when there is no memory for the content.
+constexpr size_t ReadBlockBytes = 1 << 20;
+bool readWholeFile(const std::filesystem::path& path, std::vector<std::string>& blocks,
                    std::uint64_t maxBytes);
 
 // A file that replaces its target whole or not at all: the bytes go to a new file in the same

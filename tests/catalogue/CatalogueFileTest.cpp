@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueTree.h"
 #include "catalogue/Errors.h"
+#include "catalogue/PlatformFile.h"
 #include "support/ChildProcess.h"
 #include "support/TempDirTest.h"
 
@@ -170,6 +171,21 @@ TEST_F(CatalogueFileTest, load_followsTheLineAndLevelRules)
         EXPECT_EQ(tree.nodeCount(), static_cast<int>(testCase.expected.size()));
     }
     EXPECT_FALSE(fs::exists(catalogue() + ".bak"));
+}
+
+// The file is read in blocks of 1 MiB: a line, a CR LF or a byte 0 that straddles the border of
+// two blocks reads as anywhere else.
+TEST_F(CatalogueFileTest, load_linesAcrossTheBlockBorderReadAsAnywhere)
+{
+    const size_t border = tavrolin::platform_file::ReadBlockBytes;
+    for (size_t lineLength = border - 3; lineLength <= border + 1; ++lineLength) {
+        SCOPED_TRACE(lineLength);
+        const std::string longText(lineLength, 'x');
+        writeBytes(catalogue(), longText + "\r\n\tB\r\n" + std::string(1, '\0') + "C\r\n");
+        CatalogueTree tree;
+        catalogue_file::load(tree, catalogue());
+        EXPECT_EQ(outline(tree), (std::vector<std::string>{"0 " + longText, "1 B"}));
+    }
 }
 
 TEST_F(CatalogueFileTest, load_unopenableFileKeepsTheTree)
