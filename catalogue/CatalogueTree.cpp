@@ -110,7 +110,7 @@ CatalogueNode* CatalogueTree::append(CatalogueNode* parent, std::string text)
     auto node = std::unique_ptr<CatalogueNode>(new CatalogueNode(parent ? parent : &m_root, std::move(text)));
     node->m_index = row;
     if (list.size() == list.capacity())
-        list.reserve(std::max<size_t>(4, list.capacity() * 2));
+        list.reserve(std::max<size_t>(1, list.capacity() * 2));
     for (auto* observer : m_observers)
         observer->nodeAboutToBeAdded(parent, row);
     CatalogueNode* added = node.get();
