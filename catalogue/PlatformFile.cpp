@@ -67,10 +67,15 @@ bool readWholeFile(const std::filesystem::path& path, std::vector<std::string>& 
     if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size) || size.QuadPart < 0 ||
         static_cast<std::uint64_t>(size.QuadPart) > maxBytes)
         return false;
+    const auto expected = static_cast<std::uint64_t>(size.QuadPart);
     blocks.clear();
     std::uint64_t total = 0;
     for (;;) {
-        std::string block(ReadBlockBytes, '\0');
+        // As large as what is left by the file's size, with room to see its end.
+        const std::uint64_t left = expected > total ? expected - total : 0;
+        std::string block(static_cast<size_t>(std::clamp<std::uint64_t>(left + 1, 4096,
+                                                                        ReadBlockBytes)),
+                          '\0');
         size_t filled = 0;
         bool ended = false;
         while (filled < block.size()) {
@@ -215,10 +220,15 @@ bool readWholeFile(const std::filesystem::path& path, std::vector<std::string>& 
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0 ||
         static_cast<std::uint64_t>(status.st_size) > maxBytes)
         return false;
+    const auto expected = static_cast<std::uint64_t>(status.st_size);
     blocks.clear();
     std::uint64_t total = 0;
     for (;;) {
-        std::string block(ReadBlockBytes, '\0');
+        // As large as what is left by the file's size, with room to see its end.
+        const std::uint64_t left = expected > total ? expected - total : 0;
+        std::string block(static_cast<size_t>(std::clamp<std::uint64_t>(left + 1, 4096,
+                                                                        ReadBlockBytes)),
+                          '\0');
         size_t filled = 0;
         bool ended = false;
         while (filled < block.size()) {
