@@ -75,12 +75,23 @@ template <typename Action> std::string errorOf(Action action)
     return "";
 }
 
+// A fixture in tests/data/catalogue. Where the environment does not name the folder (CTest's
+// Windows runs pass on only the first variable), it is looked for beside this source file, whose
+// name may be relative to the build folder, and then above the working folder.
 std::string fixturePath(const std::string& name)
 {
-    const char* data = std::getenv("TAVROLIN_TEST_DATA");
-    const fs::path base =
-        data ? fs::path(data) : fs::path(__FILE__).parent_path().parent_path() / "data";
-    return (base / "catalogue" / name).string();
+    if (const char* data = std::getenv("TAVROLIN_TEST_DATA"))
+        return (fs::path(data) / "catalogue" / name).string();
+    const fs::path relative = fs::path("catalogue") / name;
+    const fs::path besideSource = fs::path(__FILE__).parent_path().parent_path() / "data";
+    if (fs::exists(besideSource / relative))
+        return (besideSource / relative).string();
+    for (fs::path folder = fs::current_path(); folder.has_relative_path();
+         folder = folder.parent_path()) {
+        if (fs::exists(folder / "tests" / "data" / relative))
+            return (folder / "tests" / "data" / relative).string();
+    }
+    return (besideSource / relative).string();
 }
 
 std::string invalidLevel(int level, const std::string& text)
