@@ -3,12 +3,15 @@
 #include "bench/Comparison.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 
@@ -23,6 +26,14 @@ constexpr const char* Ours = "ours";
 constexpr const char* Reference = "reference";
 constexpr const char* GoalRatio = "goal.ratio";
 constexpr const char* GoalSeconds = "goal.seconds";
+// The first argument that makes the program run a child task instead of the benchmarks.
+constexpr const char* ChildTaskArgument = "--tavrolin-child-task";
+
+std::map<std::string, ChildTask>& childTasks()
+{
+    static std::map<std::string, ChildTask> tasks;
+    return tasks;
+}
 
 std::string formatSeconds(double seconds)
 {
@@ -101,7 +112,8 @@ private:
                 goal = text;
                 row.withinGoal = ours / reference <= goalRatio;
             }
-        } else if (goalSeconds > 0) {
+        }
+        if (goal.empty() && goalSeconds > 0) {
             goal = formatSeconds(goalSeconds);
             row.withinGoal = ours <= goalSeconds;
         }
@@ -173,6 +185,41 @@ void reportAbsolute(benchmark::State& state, double oursSeconds, double goalSeco
         state.counters[GoalSeconds] = goalSeconds;
 }
 
+void reportComparisonWithGoal(benchmark::State& state, double oursSeconds, double referenceSeconds,
+                              double goalSeconds)
+{
+    reportComparison(state, oursSeconds, referenceSeconds);
+    if (goalSeconds > 0)
+        state.counters[GoalSeconds] = goalSeconds;
+}
+
+bool registerChildTask(const std::string& name, ChildTask task)
+{
+    return childTasks().emplace(name, task).second;
+}
+
+double peakBytesOfChildTask(const std::string& name, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> all{"tavrolin-bench", ChildTaskArgument, name};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot start the task " + name);
+    int status = 0;
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0) {
+        if (errno != EINTR)
+            throw std::runtime_error("lost the task " + name);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the task " + name + " failed");
+    return double(usage.ru_maxrss) * 1024; // kilobytes on Linux
+}
+
 void reportFigure(benchmark::State& state, const std::string& name, double value, double goal)
 {
     state.counters[name] = value;
@@ -182,9 +229,19 @@ void reportFigure(benchmark::State& state, const std::string& name, double value
 
 } // namespace tavrolin::bench
 
-// Exits with 1 when a row missed its goal or failed, so that scripts can tell.
+// Exits with 1 when a row missed its goal or failed, so that scripts can tell. Started with
+// --tavrolin-child-task NAME ARGS..., it runs that task instead (see peakBytesOfChildTask).
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && std::strcmp(argv[1], tavrolin::bench::ChildTaskArgument) == 0) {
+        const auto& tasks = tavrolin::bench::childTasks();
+        const auto task = tasks.find(argv[2]);
+        if (task == tasks.end()) {
+            std::fprintf(stderr, "no task %s\n", argv[2]);
+            return 2;
+        }
+        return task->second(std::vector<std::string>(argv + 3, argv + argc));
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;

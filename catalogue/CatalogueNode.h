@@ -13,10 +13,13 @@ class CatalogueNode {
 public:
     CatalogueNode(const CatalogueNode&) = delete;
     CatalogueNode& operator=(const CatalogueNode&) = delete;
+    // Takes the subtree apart without recursion, so that no depth can exhaust the stack.
+    ~CatalogueNode();
 
     // UTF-8 text; the file keeps it in Windows-1252.
     const std::string& text() const { return m_text; }
-    CatalogueNode* parent() const { return m_parent; }
+    // nullptr for a top-level node.
+    CatalogueNode* parent() const { return m_parent && m_parent->m_parent ? m_parent : nullptr; }
     // Position among the siblings, from 0; kept up to date so that it costs nothing to read.
     int index() const { return m_index; }
     int level() const;
@@ -26,14 +29,14 @@ public:
     bool hasChildren() const { return !m_children.empty(); }
     // Position in depth-first pre-order over the whole tree.
     int absoluteIndex() const;
-    CatalogueTree* tree() const { return m_tree; }
 
 private:
     friend class CatalogueTree;
-    CatalogueNode(CatalogueTree* tree, CatalogueNode* parent, std::string text)
-        : m_tree(tree), m_parent(parent), m_text(std::move(text)) {}
+    CatalogueNode(CatalogueNode* parent, std::string text)
+        : m_parent(parent), m_text(std::move(text)) {}
 
-    CatalogueTree* m_tree;
+    // The node whose children list holds this one: for a top-level node the tree's hidden root,
+    // which alone has none. Nodes stay small, since a catalogue may hold millions.
     CatalogueNode* m_parent;
     int m_index = 0;
     std::string m_text;

@@ -10,19 +10,60 @@ namespace tavrolin {
 int CatalogueNode::level() const
 {
     int level = 0;
-    for (const CatalogueNode* up = m_parent; up; up = up->m_parent)
+    for (const CatalogueNode* up = parent(); up; up = up->parent())
         ++level;
     return level;
 }
 
+CatalogueNode::~CatalogueNode()
+{
+    // The descendants are released onto a stack that is chained through their parent links,
+    // which no longer matter, so that each one is deleted without children of its own: no
+    // recursion, and no allocation that could fail on the way.
+    CatalogueNode* pending = nullptr;
+    const auto release = [&pending](std::vector<std::unique_ptr<CatalogueNode>>& children) {
+        for (auto& child : children) {
+            CatalogueNode* released = child.release();
+            released->m_parent = pending;
+            pending = released;
+        }
+        children.clear();
+    };
+    release(m_children);
+    while (pending) {
+        CatalogueNode* node = pending;
+        pending = node->m_parent;
+        release(node->m_children);
+        delete node;
+    }
+}
+
 namespace {
 
-int countSubtree(const CatalogueNode* node)
+// Number of nodes in the subtree of root, itself included. Walks it in pre-order through the
+// parent links and sibling indexes: no recursion and no allocation, for any depth.
+int countSubtree(const CatalogueNode* root)
 {
     int size = 1;
-    for (int row = 0; row < node->childCount(); ++row)
-        size += countSubtree(node->child(row));
-    return size;
+    const CatalogueNode* node = root;
+    for (;;) {
+        if (node->hasChildren()) {
+            node = node->firstChild();
+            ++size;
+            continue;
+        }
+        for (;;) {
+            if (node == root)
+                return size;
+            const CatalogueNode* parent = node->parent();
+            if (node->index() + 1 < parent->childCount()) {
+                node = parent->child(node->index() + 1);
+                ++size;
+                break;
+            }
+            node = parent;
+        }
+    }
 }
 
 } // namespace
@@ -32,11 +73,11 @@ int CatalogueNode::absoluteIndex() const
     // Everything before this node in pre-order: the whole subtrees of the earlier siblings of
     // the node and of each ancestor, plus the ancestors themselves.
     int position = 0;
-    for (const CatalogueNode* node = this; node; node = node->m_parent) {
-        const auto& siblings = m_tree->siblingsOf(node);
+    for (const CatalogueNode* node = this; node->m_parent; node = node->m_parent) {
+        const auto& siblings = node->m_parent->m_children;
         for (int row = 0; row < node->m_index; ++row)
             position += countSubtree(siblings[static_cast<size_t>(row)].get());
-        if (node->m_parent)
+        if (node->parent())
             ++position;
     }
     return position;
@@ -46,28 +87,32 @@ CatalogueTree::~CatalogueTree() = default;
 
 CatalogueNode* CatalogueTree::topLevelNode(int row) const
 {
-    return m_topLevel.at(static_cast<size_t>(row)).get();
+    return m_root.child(row);
 }
 
 const std::vector<std::unique_ptr<CatalogueNode>>&
 CatalogueTree::siblingsOf(const CatalogueNode* node) const
 {
-    return node->m_parent ? node->m_parent->m_children : m_topLevel;
+    return node->m_parent->m_children;
 }
 
 std::vector<std::unique_ptr<CatalogueNode>>& CatalogueTree::childList(CatalogueNode* parent)
 {
-    return parent ? parent->m_children : m_topLevel;
+    return parent ? parent->m_children : m_root.m_children;
 }
 
-CatalogueNode* CatalogueTree::append(CatalogueNode* parent, const std::string& text)
+CatalogueNode* CatalogueTree::append(CatalogueNode* parent, std::string text)
 {
     auto& list = childList(parent);
     const int row = static_cast<int>(list.size());
+    // Everything that can fail for want of memory happens before the observers hear of the
+    // node, so that a failure leaves them and the tree as they were.
+    auto node = std::unique_ptr<CatalogueNode>(new CatalogueNode(parent ? parent : &m_root, std::move(text)));
+    node->m_index = row;
+    if (list.size() == list.capacity())
+        list.reserve(std::max<size_t>(1, list.capacity() * 2));
     for (auto* observer : m_observers)
         observer->nodeAboutToBeAdded(parent, row);
-    auto node = std::unique_ptr<CatalogueNode>(new CatalogueNode(this, parent, text));
-    node->m_index = row;
     CatalogueNode* added = node.get();
     list.push_back(std::move(node));
     ++m_nodeCount;
@@ -76,24 +121,25 @@ CatalogueNode* CatalogueTree::append(CatalogueNode* parent, const std::string& t
     return added;
 }
 
-CatalogueNode* CatalogueTree::addLastSibling(CatalogueNode* node, const std::string& text)
+CatalogueNode* CatalogueTree::addLastSibling(CatalogueNode* node, std::string text)
 {
-    return append(node ? node->m_parent : nullptr, text);
+    return append(node ? node->parent() : nullptr, std::move(text));
 }
 
-CatalogueNode* CatalogueTree::addLastChild(CatalogueNode* node, const std::string& text)
+CatalogueNode* CatalogueTree::addLastChild(CatalogueNode* node, std::string text)
 {
-    return append(node, text);
+    return append(node, std::move(text));
 }
 
 void CatalogueTree::remove(CatalogueNode* node)
 {
-    CatalogueNode* parent = node->m_parent;
+    CatalogueNode* parent = node->parent();
     auto& list = childList(parent);
     const int row = node->m_index;
+    const int removed = countSubtree(node);
     for (auto* observer : m_observers)
         observer->nodeAboutToBeRemoved(node);
-    m_nodeCount -= countSubtree(node);
+    m_nodeCount -= removed;
     list.erase(list.begin() + row);
     for (size_t later = static_cast<size_t>(row); later < list.size(); ++later)
         list[later]->m_index = static_cast<int>(later);
@@ -101,9 +147,9 @@ void CatalogueTree::remove(CatalogueNode* node)
         observer->nodeRemoved(parent, row);
 }
 
-void CatalogueTree::setText(CatalogueNode* node, const std::string& text)
+void CatalogueTree::setText(CatalogueNode* node, std::string text)
 {
-    node->m_text = text;
+    node->m_text = std::move(text);
     for (auto* observer : m_observers)
         observer->textChanged(node);
 }
@@ -112,7 +158,7 @@ void CatalogueTree::clear()
 {
     for (auto* observer : m_observers)
         observer->aboutToBeCleared();
-    m_topLevel.clear();
+    m_root.m_children.clear();
     m_nodeCount = 0;
     for (auto* observer : m_observers)
         observer->cleared();
@@ -122,7 +168,7 @@ void CatalogueTree::forEachInTreeOrder(const std::function<bool(CatalogueNode*)>
 {
     // Iterative pre-order walk, so that deep catalogues cannot exhaust the stack.
     std::vector<std::pair<const std::vector<std::unique_ptr<CatalogueNode>>*, size_t>> stack;
-    stack.emplace_back(&m_topLevel, 0);
+    stack.emplace_back(&m_root.m_children, 0);
     while (!stack.empty()) {
         auto& [list, next] = stack.back();
         if (next >= list->size()) {

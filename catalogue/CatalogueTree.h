@@ -20,7 +20,7 @@ public:
     CatalogueTree& operator=(const CatalogueTree&) = delete;
     ~CatalogueTree();
 
-    int topLevelCount() const { return static_cast<int>(m_topLevel.size()); }
+    int topLevelCount() const { return m_root.childCount(); }
     CatalogueNode* topLevelNode(int row) const;
     // Number of all nodes at all levels.
     int nodeCount() const { return m_nodeCount; }
@@ -30,12 +30,12 @@ public:
     const std::vector<std::unique_ptr<CatalogueNode>>& siblingsOf(const CatalogueNode* node) const;
 
     // Appends after the last sibling of node; with no node, as the last top-level node.
-    CatalogueNode* addLastSibling(CatalogueNode* node, const std::string& text);
+    CatalogueNode* addLastSibling(CatalogueNode* node, std::string text);
     // Appends as the last child of node; with no node, as the last top-level node.
-    CatalogueNode* addLastChild(CatalogueNode* node, const std::string& text);
+    CatalogueNode* addLastChild(CatalogueNode* node, std::string text);
     // Removes the node with its whole subtree; later siblings' indexes drop by one.
     void remove(CatalogueNode* node);
-    void setText(CatalogueNode* node, const std::string& text);
+    void setText(CatalogueNode* node, std::string text);
     void clear();
 
     // Calls visit for every node in depth-first pre-order until it returns false.
@@ -46,9 +46,10 @@ public:
 
 private:
     std::vector<std::unique_ptr<CatalogueNode>>& childList(CatalogueNode* parent);
-    CatalogueNode* append(CatalogueNode* parent, const std::string& text);
+    CatalogueNode* append(CatalogueNode* parent, std::string text);
 
-    std::vector<std::unique_ptr<CatalogueNode>> m_topLevel;
+    // Holds the top-level nodes as its children; never shown, never counted.
+    CatalogueNode m_root{nullptr, {}};
     std::vector<CatalogueObserver*> m_observers;
     int m_nodeCount = 0;
 };

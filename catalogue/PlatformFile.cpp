@@ -45,35 +45,16 @@ public:
     explicit HandleCloser(HANDLE handle) : m_handle(handle) {}
     HandleCloser(const HandleCloser&) = delete;
     HandleCloser& operator=(const HandleCloser&) = delete;
-    ~HandleCloser() { close(); }
-    bool close()
-    {
-        if (m_handle == INVALID_HANDLE_VALUE)
-            return true;
-        const bool closed = CloseHandle(m_handle) != 0;
-        m_handle = INVALID_HANDLE_VALUE;
-        return closed;
-    }
+    ~HandleCloser() { CloseHandle(m_handle); }
 
 private:
     HANDLE m_handle;
 };
 
-bool writeAll(HANDLE file, std::string_view content)
-{
-    while (!content.empty()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(content.size(), 1u << 30));
-        DWORD written = 0;
-        if (!WriteFile(file, content.data(), chunk, &written, nullptr) || written == 0)
-            return false;
-        content.remove_prefix(written);
-    }
-    return true;
-}
-
 } // namespace
 
-bool readWholeFile(const std::filesystem::path& path, std::string& content)
+bool readWholeFile(const std::filesystem::path& path, std::vector<std::string>& blocks,
+                   std::uint64_t maxBytes)
 {
     // No sharing: while the catalogue is read, no other program can open it.
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -81,46 +62,121 @@ bool readWholeFile(const std::filesystem::path& path, std::string& content)
     if (file == INVALID_HANDLE_VALUE)
         return false;
     HandleCloser closer(file);
-    content.clear();
-    char buffer[65536];
+    // Only a file on a disk: a pipe or a device could block or never end.
+    LARGE_INTEGER size{};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size) || size.QuadPart < 0 ||
+        static_cast<std::uint64_t>(size.QuadPart) > maxBytes)
+        return false;
+    const auto expected = static_cast<std::uint64_t>(size.QuadPart);
+    blocks.clear();
+    std::uint64_t total = 0;
     for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr))
+        // As large as what is left by the file's size, with room to see its end.
+        const std::uint64_t left = expected > total ? expected - total : 0;
+        std::string block(static_cast<size_t>(std::clamp<std::uint64_t>(left + 1, 4096,
+                                                                        ReadBlockBytes)),
+                          '\0');
+        size_t filled = 0;
+        bool ended = false;
+        while (filled < block.size()) {
+            DWORD got = 0;
+            if (!ReadFile(file, &block[filled], static_cast<DWORD>(block.size() - filled), &got,
+                          nullptr))
+                return false;
+            if (got == 0) {
+                ended = true;
+                break;
+            }
+            filled += got;
+        }
+        // A file that grew while it was read is read on, up to the limit.
+        total += filled;
+        if (total > maxBytes)
             return false;
-        if (got == 0)
+        block.resize(filled);
+        if (filled > 0)
+            blocks.push_back(std::move(block));
+        if (ended)
             return true;
-        content.append(buffer, got);
     }
 }
 
-bool replaceFile(const std::filesystem::path& path, std::string_view content)
+ReplacingFile::ReplacingFile(const std::filesystem::path& target)
+    : m_target(target), m_handle(INVALID_HANDLE_VALUE)
 {
     // A read-only target refuses the save. Windows' rename refuses to replace it too, but not
     // every implementation of it does, so the attribute is tested first.
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-        return false;
-    std::wstring temporary;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = path.wstring() + L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                    std::to_wstring(temporaryCounter++);
-        file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
-            return false;
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        m_failed = true;
+        return;
     }
-    if (file == INVALID_HANDLE_VALUE)
+    for (int attempt = 0; attempt < 100 && m_handle == INVALID_HANDLE_VALUE; ++attempt) {
+        m_temporary = target.wstring() + L".tmp-" + std::to_wstring(GetCurrentProcessId()) +
+                      L"-" + std::to_wstring(temporaryCounter++);
+        m_handle = CreateFileW(m_temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (m_handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            break;
+    }
+    if (m_handle == INVALID_HANDLE_VALUE) {
+        m_temporary.clear();
+        m_failed = true;
+    }
+}
+
+bool ReplacingFile::isOpen() const
+{
+    return m_handle != INVALID_HANDLE_VALUE;
+}
+
+bool ReplacingFile::write(std::string_view bytes)
+{
+    if (m_failed || !isOpen())
         return false;
-    HandleCloser closer(file);
-    const bool written = writeAll(file, content) && FlushFileBuffers(file) != 0;
-    const bool closed = closer.close();
-    if (written && closed &&
-        MoveFileExW(temporary.c_str(), path.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0)
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(static_cast<HANDLE>(m_handle), bytes.data(), chunk, &written, nullptr) ||
+            written == 0) {
+            m_failed = true;
+            return false;
+        }
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+bool ReplacingFile::commit()
+{
+    if (m_failed || !isOpen()) {
+        discard();
+        return false;
+    }
+    const bool flushed = FlushFileBuffers(static_cast<HANDLE>(m_handle)) != 0;
+    const bool closed = CloseHandle(static_cast<HANDLE>(m_handle)) != 0;
+    m_handle = INVALID_HANDLE_VALUE;
+    if (flushed && closed &&
+        MoveFileExW(m_temporary.c_str(), m_target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+        m_temporary.clear();
         return true;
-    DeleteFileW(temporary.c_str());
+    }
+    m_failed = true;
+    discard();
     return false;
+}
+
+void ReplacingFile::discard()
+{
+    if (m_handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(static_cast<HANDLE>(m_handle));
+        m_handle = INVALID_HANDLE_VALUE;
+    }
+    if (!m_temporary.empty()) {
+        DeleteFileW(m_temporary.c_str());
+        m_temporary.clear();
+    }
 }
 
 #else
@@ -133,32 +189,11 @@ public:
     explicit DescriptorCloser(int descriptor) : m_descriptor(descriptor) {}
     DescriptorCloser(const DescriptorCloser&) = delete;
     DescriptorCloser& operator=(const DescriptorCloser&) = delete;
-    ~DescriptorCloser() { close(); }
-    bool close()
-    {
-        if (m_descriptor < 0)
-            return true;
-        const bool closed = ::close(m_descriptor) == 0;
-        m_descriptor = -1;
-        return closed;
-    }
+    ~DescriptorCloser() { ::close(m_descriptor); }
 
 private:
     int m_descriptor;
 };
-
-bool writeAll(int descriptor, std::string_view content)
-{
-    while (!content.empty()) {
-        const ssize_t written = ::write(descriptor, content.data(), content.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        content.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
 
 // Makes the rename itself durable. Best effort: some file systems refuse to sync a folder.
 void syncFolder(const std::string& folder)
@@ -172,70 +207,156 @@ void syncFolder(const std::string& folder)
 
 } // namespace
 
-bool readWholeFile(const std::filesystem::path& path, std::string& content)
+bool readWholeFile(const std::filesystem::path& path, std::vector<std::string>& blocks,
+                   std::uint64_t maxBytes)
 {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer for ever. Anything but a
+    // regular file is given up below; for a regular file the flag changes nothing.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
     DescriptorCloser closer(descriptor);
-    content.clear();
-    char buffer[65536];
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0 ||
+        static_cast<std::uint64_t>(status.st_size) > maxBytes)
+        return false;
+    const auto expected = static_cast<std::uint64_t>(status.st_size);
+    blocks.clear();
+    std::uint64_t total = 0;
     for (;;) {
-        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
+        // As large as what is left by the file's size, with room to see its end.
+        const std::uint64_t left = expected > total ? expected - total : 0;
+        std::string block(static_cast<size_t>(std::clamp<std::uint64_t>(left + 1, 4096,
+                                                                        ReadBlockBytes)),
+                          '\0');
+        size_t filled = 0;
+        bool ended = false;
+        while (filled < block.size()) {
+            const ssize_t got = ::read(descriptor, &block[filled], block.size() - filled);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return false;
+            if (got == 0) {
+                ended = true;
+                break;
+            }
+            filled += static_cast<size_t>(got);
+        }
+        // A file that grew while it was read is read on, up to the limit.
+        total += filled;
+        if (total > maxBytes)
             return false;
-        if (got == 0)
+        block.resize(filled);
+        if (filled > 0)
+            blocks.push_back(std::move(block));
+        if (ended)
             return true;
-        content.append(buffer, static_cast<size_t>(got));
     }
 }
 
-bool replaceFile(const std::filesystem::path& path, std::string_view content)
+ReplacingFile::ReplacingFile(const std::filesystem::path& target)
 {
-    std::string target = path.native();
+    std::string resolved = target.native();
     struct stat status {};
-    if (::lstat(target.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-        char resolved[PATH_MAX];
-        if (!::realpath(target.c_str(), resolved))
-            return false;
-        target = resolved;
+    if (::lstat(resolved.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+        char linkTarget[PATH_MAX];
+        if (!::realpath(resolved.c_str(), linkTarget)) {
+            m_failed = true;
+            return;
+        }
+        resolved = linkTarget;
     }
+    m_target = resolved;
     // An existing file keeps its permissions, and a read-only one refuses the save.
-    const bool targetExists = ::stat(target.c_str(), &status) == 0;
-    if (targetExists && ::access(target.c_str(), W_OK) != 0)
-        return false;
+    if (::stat(resolved.c_str(), &status) == 0) {
+        if (::access(resolved.c_str(), W_OK) != 0) {
+            m_failed = true;
+            return;
+        }
+        m_keepMode = S_ISREG(status.st_mode);
+        m_mode = status.st_mode & 07777;
+    }
+    for (int attempt = 0; attempt < 100 && m_descriptor < 0; ++attempt) {
+        const std::string temporary = resolved + ".tmp-" + std::to_string(::getpid()) + "-" +
+                                      std::to_string(temporaryCounter++);
+        m_descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_descriptor >= 0)
+            m_temporary = temporary;
+        else if (errno != EEXIST)
+            break;
+    }
+    if (m_descriptor < 0)
+        m_failed = true;
+}
 
-    std::string temporary;
-    int descriptor = -1;
-    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-        temporary = target + ".tmp-" + std::to_string(::getpid()) + "-" +
-                    std::to_string(temporaryCounter++);
-        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0 && errno != EEXIST)
+bool ReplacingFile::isOpen() const
+{
+    return m_descriptor >= 0;
+}
+
+bool ReplacingFile::write(std::string_view bytes)
+{
+    if (m_failed || !isOpen())
+        return false;
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(m_descriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            m_failed = true;
             return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
     }
-    if (descriptor < 0)
+    return true;
+}
+
+bool ReplacingFile::commit()
+{
+    if (m_failed || !isOpen()) {
+        discard();
         return false;
-    DescriptorCloser closer(descriptor);
-    bool done = writeAll(descriptor, content);
-    if (done && targetExists && S_ISREG(status.st_mode))
-        done = ::fchmod(descriptor, status.st_mode & 07777) == 0;
-    if (done)
-        done = ::fsync(descriptor) == 0;
-    done = closer.close() && done;
-    if (done)
-        done = ::rename(temporary.c_str(), target.c_str()) == 0;
+    }
+    bool done = !m_keepMode || ::fchmod(m_descriptor, static_cast<mode_t>(m_mode)) == 0;
+    done = ::fsync(m_descriptor) == 0 && done;
+    done = ::close(m_descriptor) == 0 && done;
+    m_descriptor = -1;
+    done = done && ::rename(m_temporary.c_str(), m_target.c_str()) == 0;
     if (!done) {
-        ::unlink(temporary.c_str());
+        m_failed = true;
+        discard();
         return false;
     }
-    const auto folder = std::filesystem::path(target).parent_path();
+    m_temporary.clear();
+    const auto folder = m_target.parent_path();
     syncFolder(folder.empty() ? std::string(".") : folder.native());
     return true;
 }
 
+void ReplacingFile::discard()
+{
+    if (m_descriptor >= 0) {
+        ::close(m_descriptor);
+        m_descriptor = -1;
+    }
+    if (!m_temporary.empty()) {
+        ::unlink(m_temporary.c_str());
+        m_temporary.clear();
+    }
+}
+
 #endif
+
+ReplacingFile::~ReplacingFile()
+{
+    discard();
+}
+
+bool replaceFile(const std::filesystem::path& path, std::string_view content)
+{
+    ReplacingFile file(path);
+    return file.write(content) && file.commit();
+}
 
 } // namespace tavrolin::platform_file

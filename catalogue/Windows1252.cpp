@@ -100,14 +100,55 @@ long decodeUtf8(std::string_view text, size_t& position)
     return static_cast<long>(codePoint);
 }
 
+// Length of the leading run of ASCII bytes, which both conversions copy unchanged.
+size_t asciiPrefixLength(std::string_view text)
+{
+    size_t length = 0;
+    while (length < text.size() && static_cast<unsigned char>(text[length]) < 0x80)
+        ++length;
+    return length;
+}
+
 } // namespace
+
+void appendWindows1252AsUtf8(std::string& out, std::string_view bytes)
+{
+    const size_t ascii = asciiPrefixLength(bytes);
+    out.append(bytes.substr(0, ascii));
+    for (const char byte : bytes.substr(ascii))
+        appendUtf8(out, codePointOf(static_cast<unsigned char>(byte)));
+}
+
+void appendUtf8AsWindows1252(std::string& out, std::string_view text, bool* encodable)
+{
+    size_t position = asciiPrefixLength(text);
+    out.append(text.substr(0, position));
+    bool allEncoded = true;
+    while (position < text.size()) {
+        const long codePoint = decodeUtf8(text, position);
+        const int byte = codePoint < 0 ? -1 : byteOf(static_cast<char32_t>(codePoint));
+        if (byte < 0) {
+            out += '?';
+            allEncoded = false;
+        } else {
+            out += static_cast<char>(byte);
+        }
+    }
+    if (encodable)
+        *encodable = allEncoded;
+}
 
 std::string windows1252ToUtf8(std::string_view bytes)
 {
+    // Sized exactly, so that a text kept for long (a catalogue node's) wastes no memory.
+    size_t length = 0;
+    for (const char byte : bytes) {
+        const char32_t codePoint = codePointOf(static_cast<unsigned char>(byte));
+        length += codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : 3;
+    }
     std::string text;
-    text.reserve(bytes.size());
-    for (const char byte : bytes)
-        appendUtf8(text, codePointOf(static_cast<unsigned char>(byte)));
+    text.reserve(length);
+    appendWindows1252AsUtf8(text, bytes);
     return text;
 }
 
@@ -115,20 +156,7 @@ std::string utf8ToWindows1252(std::string_view text, bool* encodable)
 {
     std::string bytes;
     bytes.reserve(text.size());
-    bool allEncoded = true;
-    size_t position = 0;
-    while (position < text.size()) {
-        const long codePoint = decodeUtf8(text, position);
-        const int byte = codePoint < 0 ? -1 : byteOf(static_cast<char32_t>(codePoint));
-        if (byte < 0) {
-            bytes += '?';
-            allEncoded = false;
-        } else {
-            bytes += static_cast<char>(byte);
-        }
-    }
-    if (encodable)
-        *encodable = allEncoded;
+    appendUtf8AsWindows1252(bytes, text, encodable);
     return bytes;
 }
 

@@ -11,5 +11,8 @@ std::string windows1252ToUtf8(std::string_view bytes);
 // Characters outside Windows-1252 become '?'; encodable reports whether any did.
 std::string utf8ToWindows1252(std::string_view text, bool* encodable = nullptr);
 bool isWindows1252Encodable(std::string_view utf8Text);
+// The same conversions, appending to out; for writers that assemble one large text.
+void appendWindows1252AsUtf8(std::string& out, std::string_view bytes);
+void appendUtf8AsWindows1252(std::string& out, std::string_view text, bool* encodable = nullptr);
 
 } // namespace tavrolin

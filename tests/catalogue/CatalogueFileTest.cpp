@@ -2,6 +2,8 @@
 
 #include "catalogue/CatalogueTree.h"
 #include "catalogue/Errors.h"
+#include "catalogue/PlatformFile.h"
+#include "support/ChildProcess.h"
 #include "support/TempDirTest.h"
 
 #include <cstdlib>
@@ -15,7 +17,9 @@
 
 #ifndef _WIN32
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -71,12 +75,23 @@ template <typename Action> std::string errorOf(Action action)
     return "";
 }
 
+// A fixture in tests/data/catalogue. Where the environment does not name the folder (CTest's
+// Windows runs pass on only the first variable), it is looked for beside this source file, whose
+// name may be relative to the build folder, and then above the working folder.
 std::string fixturePath(const std::string& name)
 {
-    const char* data = std::getenv("TAVROLIN_TEST_DATA");
-    const fs::path base =
-        data ? fs::path(data) : fs::path(__FILE__).parent_path().parent_path() / "data";
-    return (base / "catalogue" / name).string();
+    if (const char* data = std::getenv("TAVROLIN_TEST_DATA"))
+        return (fs::path(data) / "catalogue" / name).string();
+    const fs::path relative = fs::path("catalogue") / name;
+    const fs::path besideSource = fs::path(__FILE__).parent_path().parent_path() / "data";
+    if (fs::exists(besideSource / relative))
+        return (besideSource / relative).string();
+    for (fs::path folder = fs::current_path(); folder.has_relative_path();
+         folder = folder.parent_path()) {
+        if (fs::exists(folder / "tests" / "data" / relative))
+            return (folder / "tests" / "data" / relative).string();
+    }
+    return (besideSource / relative).string();
 }
 
 std::string invalidLevel(int level, const std::string& text)
@@ -167,6 +182,21 @@ TEST_F(CatalogueFileTest, load_followsTheLineAndLevelRules)
         EXPECT_EQ(tree.nodeCount(), static_cast<int>(testCase.expected.size()));
     }
     EXPECT_FALSE(fs::exists(catalogue() + ".bak"));
+}
+
+// The file is read in blocks of 1 MiB: a line, a CR LF or a byte 0 that straddles the border of
+// two blocks reads as anywhere else.
+TEST_F(CatalogueFileTest, load_linesAcrossTheBlockBorderReadAsAnywhere)
+{
+    const size_t border = tavrolin::platform_file::ReadBlockBytes;
+    for (size_t lineLength = border - 3; lineLength <= border + 1; ++lineLength) {
+        SCOPED_TRACE(lineLength);
+        const std::string longText(lineLength, 'x');
+        writeBytes(catalogue(), longText + "\r\n\tB\r\n" + std::string(1, '\0') + "C\r\n");
+        CatalogueTree tree;
+        catalogue_file::load(tree, catalogue());
+        EXPECT_EQ(outline(tree), (std::vector<std::string>{"0 " + longText, "1 B"}));
+    }
 }
 
 TEST_F(CatalogueFileTest, load_unopenableFileKeepsTheTree)
@@ -412,6 +442,124 @@ TEST_F(CatalogueFileTest, save_keepsPermissionsAndReplacesThroughLink)
     EXPECT_EQ(fs::status(real).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(entriesOf(dir() / "echt"), std::set<std::string>{"Campaigns.itm"});
+}
+
+// What is no catalogue file is refused as unopenable, without waiting for a writer or reading
+// without end: the tree keeps its nodes. A hang ends the child after 20 seconds.
+TEST_F(CatalogueFileTest, load_refusesWhatIsNoRegularFileOrTooLarge)
+{
+    ASSERT_EQ(mkfifo(path("Rohr").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", path("Null"));
+    {
+        // Sparse: above the limit without taking room on the disk.
+        std::ofstream big(path("Riesig"), std::ios::binary);
+    }
+    fs::resize_file(path("Riesig"), catalogue_file::kMaxFileBytes + 1);
+    for (const std::string& target : {path("Rohr"), path("Null"), path("Riesig")}) {
+        SCOPED_TRACE(target);
+        const auto end = tavrolin::testing::runInChild(
+            [&] {
+                CatalogueTree tree;
+                addSample(tree);
+                const std::string message = errorOf([&] { catalogue_file::load(tree, target); });
+                if (message != "Datei " + target + " kann nicht geöffnet werden")
+                    return 1;
+                return tree.nodeCount() == 5 ? 0 : 2;
+            },
+            20);
+        EXPECT_TRUE(end.succeeded()) << end.describe() << " (1: wrong message, 2: tree changed)";
+    }
+    EXPECT_FALSE(fs::exists(path("Rohr.bak")));
+}
+
+namespace {
+
+// Bytes of address space that the process has now.
+size_t addressSpaceInUse()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Runs work in a child whose address space may grow by headroom bytes only.
+tavrolin::testing::ChildEnd withLittleMemory(size_t headroom, const std::function<int()>& work)
+{
+    return tavrolin::testing::runInChild(
+        [&] {
+            const rlim_t limit = addressSpaceInUse() + headroom;
+            const rlimit memory{limit, limit};
+            if (setrlimit(RLIMIT_AS, &memory) != 0)
+                return 90;
+            return work();
+        },
+        60);
+}
+
+} // namespace
+
+// When the memory runs out, load reports the file as unopenable, also where it runs out in the
+// middle of the nodes; nothing else escapes. Then the tree is empty and the file is kept in
+// Campaigns.itm.bak, since the next save would write the empty tree.
+TEST_F(CatalogueFileTest, load_outOfMemoryIsTheUnopenableError)
+{
+    // Content that fits, nodes that do not: 24 MB of one-letter lines, two million nodes.
+    std::string manyLines;
+    for (int line = 0; line < 2000000; ++line)
+        manyLines += line % 7 == 0 ? "Gruppe\r\n" : "\tKampagne\r\n";
+    writeBytes(catalogue(), manyLines);
+    // Content that does not fit: 200 MB (sparse, so it takes no room on the disk).
+    {
+        std::ofstream huge(path("Gross.itm"), std::ios::binary);
+    }
+    fs::resize_file(path("Gross.itm"), 200u << 20);
+
+    struct Case {
+        const char* name;
+        std::string file;
+        int nodesAfter;
+    };
+    for (const Case& testCase : {Case{"content", path("Gross.itm"), 5},
+                                 Case{"nodes", catalogue(), 0}}) {
+        SCOPED_TRACE(testCase.name);
+        const auto end = withLittleMemory(64u << 20, [&] {
+            CatalogueTree tree;
+            addSample(tree);
+            const std::string message =
+                errorOf([&] { catalogue_file::load(tree, testCase.file); });
+            if (message != "Datei " + testCase.file + " kann nicht geöffnet werden")
+                return 1;
+            return tree.nodeCount() == testCase.nodesAfter ? 0 : 2;
+        });
+        EXPECT_TRUE(end.succeeded()) << end.describe() << " (1: wrong message, 2: wrong tree)";
+    }
+    EXPECT_EQ(readBytes(catalogue() + ".bak"), manyLines);
+    EXPECT_FALSE(fs::exists(path("Gross.itm.bak")));
+}
+
+// Loading and saving follow a catalogue of 2,000 levels on a 64 KB stack.
+TEST_F(CatalogueFileTest, deepCatalogueLoadsAndSavesOnASmallStack)
+{
+    constexpr int Depth = 2000;
+    std::string content;
+    for (int level = 0; level < Depth; ++level)
+        content += std::string(static_cast<size_t>(level), '\t') + "Ebene\r\n";
+    writeBytes(catalogue(), content);
+    const auto end = tavrolin::testing::runInChild(
+        [&] {
+            return tavrolin::testing::onSmallStack(64 * 1024, [&] {
+                CatalogueTree tree;
+                catalogue_file::load(tree, catalogue());
+                if (tree.nodeCount() != Depth)
+                    return 1;
+                catalogue_file::save(tree, catalogue());
+                return 0;
+            });
+        },
+        60);
+    EXPECT_TRUE(end.succeeded()) << end.describe();
+    EXPECT_EQ(readBytes(catalogue()), content);
 }
 
 #endif

@@ -1,6 +1,7 @@
 #include "catalogue/CatalogueTree.h"
 #include "catalogue/Errors.h"
 #include "catalogue/NodeKey.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,48 @@ TEST(CatalogueTree, indexOfManySiblingsIsCheap)
     EXPECT_EQ(sum, 10000LL * 9999 / 2);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
 }
+
+#ifndef _WIN32
+
+// A chain of 100,000 levels, far deeper than a 256 KB stack could follow by recursion: counting,
+// finding, removing and destroying must all work without it. A crash ends the child only.
+TEST(CatalogueTree, deepChainIsCountedAndDestroyedOnASmallStack)
+{
+    constexpr int Depth = 100000;
+    const auto end = tavrolin::testing::runInChild(
+        [] {
+            return tavrolin::testing::onSmallStack(256 * 1024, [] {
+                int failures = 0;
+                {
+                    CatalogueTree tree;
+                    CatalogueNode* node = nullptr;
+                    for (int level = 0; level < Depth; ++level)
+                        node = tree.addLastChild(node, "Ebene");
+                    tree.addLastSibling(nullptr, "Ende");
+                    failures += tree.nodeCount() != Depth + 1;
+                    failures += tree.topLevelNode(1)->absoluteIndex() != Depth;
+                    failures += tree.nodeByAbsoluteIndex(Depth - 1) != node;
+                    failures += node->level() != Depth - 1;
+                    // Removing a node counts its subtree, then destroys it.
+                    tree.remove(tree.nodeByAbsoluteIndex(Depth / 2));
+                    failures += tree.nodeCount() != Depth / 2 + 1;
+                    node = tree.topLevelNode(1);
+                    for (int level = 0; level < Depth; ++level)
+                        node = tree.addLastChild(node, "Noch eine");
+                    tree.clear();
+                    failures += tree.nodeCount() != 0;
+                    node = nullptr;
+                    for (int level = 0; level < Depth; ++level)
+                        node = tree.addLastChild(node, "Ebene");
+                } // the tree's own destruction
+                return failures;
+            });
+        },
+        120);
+    EXPECT_TRUE(end.succeeded()) << end.describe();
+}
+
+#endif
 
 TEST(NodeKey, joinsTextLevelAndIndexWithoutSeparator)
 {
