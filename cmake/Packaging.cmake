@@ -7,8 +7,6 @@
 # The launcher finds the program and the readme relative to its own place (bin/ and
 # share/tavrolin/), so the folders below are fixed and not taken from GNUInstallDirs.
 
-# Reverse-DNS name of the application: names the desktop entry and the metainfo file.
-set(TAVROLIN_APP_ID org.example.Tavrolin)
 set(TAVROLIN_DATA ${PROJECT_SOURCE_DIR}/data)
 
 if(TAVROLIN_BUILD_UI AND NOT WIN32)

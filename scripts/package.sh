@@ -5,16 +5,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAVROLIN_PACKAGE_BUILD_DIR:-$root/build-package}
 
-"$root/scripts/install-deps.sh"
-# CPack computes the package's library dependencies with dpkg-shlibdeps from dpkg-dev.
-if [[ $(dpkg-query -W -f='${db:Status-Status}' dpkg-dev 2>/dev/null || true) != installed ]]; then
-    sudo=()
-    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-    echo "Installing: dpkg-dev"
-    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install \
-        -y -qq --no-install-recommends dpkg-dev >/dev/null
-fi
+# Besides the build, CPack needs `file` and dpkg-shlibdeps (dpkg-dev) to work out the package's
+# library dependencies.
+"$root/scripts/install-deps.sh" --package
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DTAVROLIN_BUILD_UI=ON >/dev/null

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds Tavrolin and starts it. Without a display it starts the program on a virtual one, saves
-# a screenshot of the main window, says where, and ends the program.
+# Builds Tavrolin and starts it as the desktop menu does: through the launcher, in the user's data
+# folder ${XDG_DATA_HOME:-~/.local/share}/tavrolin. Without a display it starts the program on a
+# virtual one with a demo catalogue, saves a screenshot of the main window, says where, and ends
+# the program.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAVROLIN_BUILD_DIR:-$root/build}
@@ -8,7 +10,11 @@ build=${TAVROLIN_BUILD_DIR:-$root/build}
 program="$build/app/tavrolin"
 
 if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
-    exec "$program"
+    # The build installed into a folder of its own, so that the launcher finds the program and
+    # the readme beside it as in a real install; the checkout never becomes the catalogue folder.
+    stage="$build/stage"
+    cmake --install "$build" --prefix "$stage" >/dev/null
+    exec "$stage/bin/tavrolin-launcher"
 fi
 
 # No display: a virtual one with a small window manager, and a demo catalogue with its own

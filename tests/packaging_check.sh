@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and checks what a desktop install needs: every file in
-# its place, desktop entry, icon and metainfo naming each other, the launcher's first and later
-# starts, and the readme kept in Windows-1252 with CRLF line ends.
+# its place, desktop entry, icon and metainfo naming each other, the program's window tied to its
+# menu entry, the launcher's first and later starts, and the readme kept in Windows-1252 with
+# CRLF line ends.
 # Usage: packaging_check.sh BUILD_DIR DATA_DIR APP_ID
 set -euo pipefail
 build=$1
@@ -11,7 +12,10 @@ app_id=$3
 # The launcher's own choice of data folder is under test: start from a clean environment.
 unset XDG_DATA_HOME
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The virtual display and the program of the first-start check, should the check end early.
+xvfb_pid=
+app_pid=
+trap 'kill $app_pid $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
 prefix=$work/prefix
 failures=0
 fail() {
@@ -78,6 +82,46 @@ if ((line_feeds == 0 || carriage_returns != line_feeds || lines_ending_in_cr != 
 fi
 [[ $(tail -c 1 "$readme" | od -An -tx1 | tr -d ' ') == 0a ]] || fail "Readme.txt lacks a final line end"
 
+# --- The real program, started as the menu starts it ------------------------------------------
+# On a virtual display, through the launcher from an unrelated folder, with a new user's home:
+# the window's class must be the entry's StartupWMClass, or docks show it as an unknown program;
+# the first start must settle on the data folder and open its catalogue without an error box.
+first_start() {
+    local home=$work/menu-home display_file=$work/display window wm_class
+    mkdir -p "$home" "$work/menu-start" "$work/runtime"
+    chmod 700 "$work/runtime"
+    for tool in Xvfb xdotool xprop; do
+        command -v "$tool" >/dev/null || { fail "$tool is missing (scripts/install-deps.sh)"; return; }
+    done
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [[ -s $display_file ]] && break; sleep 0.1; done
+    [[ -s $display_file ]] || { kill "$xvfb_pid"; fail "Xvfb did not start"; return; }
+    export DISPLAY=:$(head -n1 "$display_file")
+    (cd "$work/menu-start" && exec env -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME HOME="$home"         XDG_RUNTIME_DIR="$work/runtime" PATH="$prefix/bin:$PATH" tavrolin-launcher)         >"$work/program.log" 2>&1 &
+    app_pid=$!
+    window=$(timeout 60 xdotool search --sync --name '^Tavrolin 1\.02$' 2>/dev/null | head -n1)
+    if [[ -z $window ]]; then
+        fail "the program's main window did not appear: $(cat "$work/program.log")"
+    else
+        sleep 1 # the catalogue loads right after the window shows
+        wm_class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = ".*", "\(.*\)"$/\1/p')
+        [[ -n $wm_class && $wm_class == "$(sed -n 's/^StartupWMClass=//p' "$desktop")" ]] ||
+            fail "window class '$wm_class' is not the desktop entry's StartupWMClass"
+        ! xdotool search --onlyvisible --name '^S2-Tavrolin$' >/dev/null 2>&1 ||
+            fail "the first start showed an error box"
+    fi
+    kill "$app_pid" "$xvfb_pid" 2>/dev/null || true
+    wait "$app_pid" "$xvfb_pid" 2>/dev/null || true
+    app_pid= xvfb_pid=
+    unset DISPLAY
+    env -u XDG_CONFIG_HOME HOME="$home" "$prefix/bin/tavrolin-reg" query 'HKLM\SOFTWARE\Varnek\Campaign\1.0.2.10\Verzeichnis' \
+        /v Pfad >"$work/catalogue-folder.log" 2>&1 || true
+    grep -qF "$home/.local/share/tavrolin" "$work/catalogue-folder.log" ||
+        fail "the first start did not take the data folder as its catalogue folder: $(cat "$work/catalogue-folder.log")"
+}
+[[ -f $desktop ]] && first_start
+
 # --- Launcher ---------------------------------------------------------------------------------
 # A stand-in for the program records where and with what it was started, so that the check needs
 # no display and ends at once.
@@ -100,8 +144,8 @@ run_launcher tavrolin-launcher || fail "launcher exited with $?"
 data_dir=$work/home/.local/share/tavrolin
 [[ -d $data_dir ]] || fail "first start did not create $data_dir"
 cmp -s "$readme" "$data_dir/Readme.txt" || fail "first start did not copy Readme.txt"
-[[ -f $data_dir/Campaigns.itm && ! -s $data_dir/Campaigns.itm ]] ||
-    fail "first start did not create an empty Campaigns.itm"
+[[ $(cat "$data_dir/Campaigns.itm" 2>/dev/null) == $'Alternative Kampagnen\r\nBackups\r' ]] ||
+    fail "first start did not create a Campaigns.itm with the two groups"
 [[ $(stat -c %a "$data_dir") == 700 ]] || fail "data folder is not private"
 [[ $(sed -n 1p "$log" 2>/dev/null) == "$(cd "$data_dir" && pwd)" ]] ||
     fail "program did not start in the data folder"

@@ -26,6 +26,7 @@ void AboutBox::show(QWidget* parent)
     if (s_autoDismiss)
         return;
     QMessageBox box(QMessageBox::NoIcon, caption(), text(), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -24,6 +24,10 @@ void initialiseApplication()
 
     // The task bar's name of the program; unlike the display name it leaves window titles alone.
     QCoreApplication::setApplicationName(applicationTitle());
+    // Ties the windows to the menu entry, for the dock's icon and grouping: on Wayland this is
+    // the windows' app id; on X11 the entry's StartupWMClass names their class, which is the
+    // application name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TAVROLIN_APP_ID));
 
     // One look on every desktop: the classic style, with group box captions set into their
     // frames and the tree's dotted lines and boxed expand buttons, as the layout was made for.

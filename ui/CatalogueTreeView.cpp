@@ -1,6 +1,9 @@
 #include "ui/CatalogueTreeView.h"
 
+#include "ui/TreeItemHitTest.h"
+
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
@@ -47,6 +50,33 @@ CatalogueTreeView::CatalogueTreeView(QWidget* parent) : QTreeView(parent)
     for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
         colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
     setPalette(colours);
+
+    connect(this, &QTreeView::collapsed, this, &CatalogueTreeView::selectInsteadOfHiddenSelection);
+}
+
+void CatalogueTreeView::selectInsteadOfHiddenSelection(const QModelIndex& collapsed)
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return;
+    for (QModelIndex above = selected.first().parent(); above.isValid(); above = above.parent()) {
+        if (above == collapsed) {
+            selectionModel()->setCurrentIndex(collapsed, QItemSelectionModel::ClearAndSelect);
+            return;
+        }
+    }
+}
+
+bool CatalogueTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    // A click on the selected node edits its text only where the label is, not in the empty
+    // rest of its row.
+    if (trigger == SelectedClicked && event && event->type() == QEvent::MouseButtonRelease) {
+        const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+        if (itemOnLabelAt(*this, pos) != index)
+            return false;
+    }
+    return QTreeView::edit(index, trigger, event);
 }
 
 void CatalogueTreeView::mousePressEvent(QMouseEvent* event)

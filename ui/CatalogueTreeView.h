@@ -4,11 +4,14 @@
 
 // The catalogue tree control: one column without header, indent 19, expand buttons with
 // connecting lines also at the top level, hot tracking, the selection visible without the focus,
-// no tool tips, labels editable in place.
+// no tool tips, labels editable in place by a click on the selected node's label. A collapse that
+// hides the selected node selects the collapsed node instead, so that commands never act on a
+// node the user cannot see.
 class CatalogueTreeView : public QTreeView {
     Q_OBJECT
 public:
     explicit CatalogueTreeView(QWidget* parent = nullptr);
+    using QTreeView::edit;
 
 signals:
     // The primary mouse button was released in the tree, wherever it was pressed on it.
@@ -21,4 +24,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+private:
+    void selectInsteadOfHiddenSelection(const QModelIndex& collapsed);
 };

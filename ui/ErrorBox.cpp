@@ -34,6 +34,8 @@ void ErrorBox::show(const QString& message)
     if (!parent)
         parent = QApplication::activeWindow();
     QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, parent);
+    // Messages carry catalogue lines, paths and node keys: shown as written, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -5,6 +5,7 @@
 #include "catalogue/NodeKeyMoves.h"
 #include "catalogue/SettingsAccessor.h"
 #include "ui/Forms.h"
+#include "ui/HandlerGuard.h"
 #include "ui/InPlaceEditorGuard.h"
 #include "ui/MessageDialog.h"
 #include "ui/TreeItemHitTest.h"
@@ -61,7 +62,10 @@ void TForm1::GewhltenKnotenbearbeiten1Click()
         editor->setFocus();
         return;
     }
-    TreeView1->edit(m_model->indexOf(node));
+    // The editor opens on the label where the user can see it, also when it lay scrolled away.
+    const QModelIndex index = m_model->indexOf(node);
+    TreeView1->scrollTo(index);
+    TreeView1->edit(index);
 }
 
 void TForm1::GewhltenKnotenlschen1Click()
@@ -85,8 +89,10 @@ void TForm1::GewhltenKnotenlschen1Click()
     }
     // Renames still waiting for Timer1 move their keys now, while every node stands where it
     // stood when its edit was accepted; the deleted node's key is then found under its present
-    // text. Timer1 still saves the catalogue when it fires.
-    moveKeysOfRenamedNodes(std::exchange(m_pendingRenames, {}));
+    // text. Timer1 still saves the catalogue when it fires. A key move that fails is reported as
+    // Timer1 would have reported it; it concerns another node, so the delete goes on.
+    const std::vector<PendingRename> renames = std::exchange(m_pendingRenames, {});
+    guarded([&] { moveKeysOfRenamedNodes(renames); });
     {
         tavrolin::SettingsAccessor registry;
         tavrolin::node_keys::removeBeforeDeletion(registry, *node);

@@ -32,8 +32,7 @@ void openMailLink(const LinkTargets::MailTarget& target)
 
 void TForm1::Readmelesen1Click()
 {
-    // Plain concatenation, as for Campaigns.itm: a trailing separator gives two in a row, which
-    // the file system reads as one. Whether the file exists is not asked.
+    // Plain concatenation, as for Campaigns.itm. Whether the file exists is not asked.
 #ifdef _WIN32
     const std::string readme = m_catalogueDirectory + "\\Readme.txt";
 #else
@@ -44,7 +43,9 @@ void TForm1::Readmelesen1Click()
     // has to be absolute.
     if (QDir::isRelativePath(path))
         path = QDir::current().absoluteFilePath(path);
-    UrlOpener::open(QUrl::fromLocalFile(path));
+    // A trailing separator gives two in a row, which a file URL would take for the start of a
+    // host name ("//Readme.txt" for the root): cleaned, the path names the file itself.
+    UrlOpener::open(QUrl::fromLocalFile(QDir::cleanPath(path)));
 }
 
 void TForm1::S2Page2Click()

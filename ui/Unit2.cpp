@@ -155,6 +155,9 @@ void TForm2::FormKeyDown(int& key, Qt::KeyboardModifiers)
         ToolButton2Click();
         key = 0;
     } else if (isEnterKey(key)) {
+        // Used up: after a refused OK the dialog stays on the same folder, rather than the folder
+        // list opening the row that Enter was pressed on.
+        key = 0;
         ToolButton1Click();
     }
 }
@@ -229,13 +232,9 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
         event->type() == QEvent::KeyPress) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         int key = keyEvent->key();
-        const bool enter = isEnterKey(key);
         guarded([&] { FormKeyDown(key, keyEvent->modifiers()); });
         if (key == 0)
             return true;
-        // After a refused OK the folder list still opens the row that Enter was pressed on.
-        if (enter)
-            return !(watched == DirectoryListBox1 && isVisible());
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -42,8 +42,8 @@ public:
     void ToolButton1Click();
     void ToolButton2Click();
     // Keys of the folder list and the drive box: Esc clicks "Abbruch" and Enter clicks OK, both
-    // whatever the modifiers; Esc is used up (key becomes 0), every other key goes on to the
-    // control, Enter too, so that the folder list can still open its highlighted row.
+    // whatever the modifiers, and both are used up (key becomes 0); every other key goes on to
+    // the control.
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift);
     void DriveComboBox1Change();
     void TabControl1MouseMove();

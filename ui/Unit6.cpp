@@ -18,9 +18,11 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QScreen>
 
 namespace {
 
@@ -111,6 +113,12 @@ TForm6::TForm6(QWidget* parent)
 void TForm6::setVisible(bool visible)
 {
     const bool opening = visible && !isVisible();
+    // Centred on the desktop, like the other windows, and not on the main window as a dialog
+    // would be by default.
+    if (opening) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
     QDialog::setVisible(visible);
     // Once per opening, with the dialog on the screen and before its modal loop lets the user
     // act; message boxes and the chooser over it do not show it anew.

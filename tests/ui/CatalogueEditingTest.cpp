@@ -7,6 +7,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
 #include "ui/MessageDialog.h"
+#include "ui/MessageDialogWindow.h"
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
 #include "ui/Unit5.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -127,6 +129,23 @@ QLineEdit* openEditor()
     return nullptr;
 }
 
+// Presses the button of the real message dialog that comes up next, once the dialog has become
+// the active window and so has taken the focus, as it does for the user.
+void answerRealDialog(MessageDialog::Button button)
+{
+    QTimer::singleShot(0, [button] {
+        MessageDialogWindow* dialog = nullptr;
+        const bool active = QTest::qWaitFor(
+            [&] {
+                dialog = qobject_cast<MessageDialogWindow*>(QApplication::activeModalWidget());
+                return dialog && QApplication::activeWindow() == dialog;
+            },
+            5000);
+        if (active)
+            dialog->button(button)->click();
+    });
+}
+
 } // namespace
 
 class CatalogueEditingTest : public QObject {
@@ -139,12 +158,17 @@ private slots:
     void rightClick_selectsOnlyOnTheLabel_data();
     void rightClick_selectsOnlyOnTheLabel();
     void rightClick_selectsBeforeTheMenuOpensAndLeavesTheDetailsPanel();
+    void collapse_ofTheSelectedNodesGroup_selectsTheGroup_data();
+    void collapse_ofTheSelectedNodesGroup_selectsTheGroup();
+    void collapse_thenDeleteAndRename_actOnTheVisibleGroup();
 
     void rename_cancelledWithEscape_changesNothing();
     void rename_acceptedUnchanged_savesAndKeepsTheKey();
     void rename_ofANodeWithChildren_changesOnlyTheFile();
     void rename_twoEditsWithinTheDelay_areHandledWhenTheFirstDelayEnds();
     void rename_byClickOnTheSelectedLabel_movesItsKeyToo();
+    void clickBesideTheSelectedLabel_startsNoEdit();
+    void rename_ofANodeScrolledOutOfView_editsItInView();
     void rename_withoutSelection_reportsInTheErrorBox();
     void rename_dropsLeadingBlanksAndWhatTheFileCannotHold();
     void rename_ofANodeDeletedBeforeTheDelayEnds_leavesNoKeyBehind();
@@ -153,8 +177,11 @@ private slots:
     void delete_asksFirstThenChecksTheSelection();
     void delete_movesTheKeysOfLaterSiblings_data();
     void delete_movesTheKeysOfLaterSiblings();
+    void delete_afterARenameWhoseKeyCannotMove_reportsItAndStillDeletes();
 
     void shortcuts_duringAnEditActOnTheTreeNotOnTheText();
+    void deleteKey_duringAnEdit_theQuestionTakesTheFocusAndTheEditIsAccepted_data();
+    void deleteKey_duringAnEdit_theQuestionTakesTheFocusAndTheEditIsAccepted();
     void deleteKey_inAnotherField_deletesACharacter();
 
     void buildRenameDeleteAndRestart_keepsEveryFolderWithItsNode();
@@ -293,6 +320,62 @@ void CatalogueEditingTest::rightClick_selectsBeforeTheMenuOpensAndLeavesTheDetai
     Form1->PopupMenu1->close();
 }
 
+// Collapse -------------------------------------------------------------------------------------
+
+void CatalogueEditingTest::collapse_ofTheSelectedNodesGroup_selectsTheGroup_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("selectedAfter");
+    QTest::newRow("child of the collapsed group") << ">B"
+                                                  << "Gruppe";
+    QTest::newRow("the group itself") << "Gruppe"
+                                      << "Gruppe";
+    QTest::newRow("node of another group") << ">Kind mit einem recht langen Namen"
+                                           << ">Kind mit einem recht langen Namen";
+    QTest::newRow("top-level node") << "Einzeln"
+                                    << "Einzeln";
+}
+
+void CatalogueEditingTest::collapse_ofTheSelectedNodesGroup_selectsTheGroup()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, selectedAfter);
+    start();
+    Form1->setSelectedNode(node(selected));
+    Form1->TreeView1->collapse(Form1->catalogueModel()->indexOf(node(QStringLiteral("Gruppe"))));
+    QCOMPARE(Form1->selectedNode(), node(selectedAfter));
+}
+
+void CatalogueEditingTest::collapse_thenDeleteAndRename_actOnTheVisibleGroup()
+{
+    start();
+    Form1->setSelectedNode(node(QStringLiteral(">B")));
+    // A click on the group's expand button, as the user collapses it.
+    const QRect group = labelRect(QStringLiteral("Gruppe"));
+    QTest::mouseClick(Form1->TreeView1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(group.left() - 19 / 2, group.center().y()));
+    QVERIFY(!Form1->TreeView1->isExpanded(Form1->catalogueModel()->indexOf(node("Gruppe"))));
+    QCOMPARE(Form1->selectedNode(), node(QStringLiteral("Gruppe")));
+
+    // Entf answered "Ja" refuses the group; the hidden child and its key stay.
+    MessageDialog::setNextAnswer(MessageDialog::ResultYes);
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    QTest::keyClick(Form1->TreeView1, Qt::Key_Delete);
+    QCOMPARE(MessageDialog::history().size(), 2);
+    QCOMPARE(MessageDialog::history().last().text, HasChildren);
+    QCOMPARE(m_env->readFile(CatalogueFile), SampleCatalogue);
+    QCOMPARE(storedKeys(), SampleKeys);
+
+    // Strg+U edits the group's label, where the user sees it.
+    QTest::keyClick(Form1->TreeView1, Qt::Key_U, Qt::ControlModifier);
+    QLineEdit* editor = openEditor();
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("Gruppe"));
+    QCOMPARE(editor->geometry().center().y(), labelRect(QStringLiteral("Gruppe")).center().y());
+    QVERIFY(editor->height() > 0);
+    QTest::keyClick(editor, Qt::Key_Escape);
+}
+
 // Rename ---------------------------------------------------------------------------------------
 
 void CatalogueEditingTest::rename_cancelledWithEscape_changesNothing()
@@ -378,6 +461,39 @@ void CatalogueEditingTest::rename_byClickOnTheSelectedLabel_movesItsKeyToo()
     Form1->Timer1Timer();
     QCOMPARE(storedKeys(),
              (QStringList{"A10=a", "Beta11=b", "C12=c", "Einzeln01=einzeln", "Ende02=ende"}));
+}
+
+void CatalogueEditingTest::clickBesideTheSelectedLabel_startsNoEdit()
+{
+    start();
+    Form1->setSelectedNode(node(QStringLiteral(">B")));
+    const QRect b = labelRect(QStringLiteral(">B"));
+    QTest::mouseClick(Form1->TreeView1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(b.left() + textWidth(QStringLiteral("B")) + 30, b.center().y()));
+    // An edit by click starts only after the double-click time.
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    QVERIFY(!openEditor());
+    QCOMPARE(Form1->selectedNode(), node(QStringLiteral(">B")));
+}
+
+void CatalogueEditingTest::rename_ofANodeScrolledOutOfView_editsItInView()
+{
+    // More children than the tree can show at once; the last one lies below the visible rows.
+    QByteArray catalogue = "Viele\r\n";
+    for (int child = 1; child <= 40; ++child)
+        catalogue += "\tKind " + QByteArray::number(child) + "\r\n";
+    start(catalogue, {});
+    Form1->setSelectedNode(node(QStringLiteral(">Kind 40")));
+    Form1->TreeView1->scrollToTop();
+    QVERIFY(!Form1->TreeView1->viewport()->rect().intersects(labelRect(QStringLiteral(">Kind 40"))));
+
+    Form1->GewhltenKnotenbearbeiten1->trigger();
+    QLineEdit* editor = openEditor();
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("Kind 40"));
+    QVERIFY(editor->height() > 0);
+    QVERIFY(Form1->TreeView1->viewport()->rect().contains(editor->geometry()));
+    QTest::keyClick(editor, Qt::Key_Escape);
 }
 
 void CatalogueEditingTest::rename_withoutSelection_reportsInTheErrorBox()
@@ -522,6 +638,28 @@ void CatalogueEditingTest::delete_movesTheKeysOfLaterSiblings()
     QCOMPARE(storedKeys(), keysAfter);
 }
 
+void CatalogueEditingTest::delete_afterARenameWhoseKeyCannotMove_reportsItAndStillDeletes()
+{
+    start();
+    // A key name holds at most 255 characters: this rename's key move must fail.
+    acceptEdit(beginRename(QStringLiteral(">A")), QString(300, QLatin1Char('x')));
+    QTRY_VERIFY(Form1->Timer1->isActive());
+
+    Form1->setSelectedNode(node(QStringLiteral(">C")));
+    MessageDialog::setNextAnswer(MessageDialog::ResultYes);
+    Form1->GewhltenKnotenlschen1->trigger();
+
+    // Reported as the delay's end would have reported it ...
+    QCOMPARE(ErrorBox::history().size(), 1);
+    QVERIFY(ErrorBox::history().first().startsWith(QStringLiteral("Erzeugung von Schlüssel ")));
+    // ... and the delete went on: the node, its key and the saved file.
+    const QStringList expected{"Gruppe", ">" + QString(300, QLatin1Char('x')), ">B", "Einzeln",
+                               "Ende", ">Kind mit einem recht langen Namen"};
+    QCOMPARE(outline(), expected);
+    QCOMPARE(m_env->readFile(CatalogueFile), fileOf(expected));
+    QCOMPARE(storedKeys(), (QStringList{"A10=a", "B11=b", "Einzeln01=einzeln", "Ende02=ende"}));
+}
+
 // Shortcuts ------------------------------------------------------------------------------------
 
 void CatalogueEditingTest::shortcuts_duringAnEditActOnTheTreeNotOnTheText()
@@ -533,22 +671,57 @@ void CatalogueEditingTest::shortcuts_duringAnEditActOnTheTreeNotOnTheText()
     editor->setText(QStringLiteral("Anders"));
     editor->setCursorPosition(0);
 
-    // Delete asks its question instead of deleting a character; Ctrl+U keeps the edit going.
-    MessageDialog::setNextAnswer(MessageDialog::ResultNo);
-    QTest::keyClick(editor, Qt::Key_Delete);
+    // Ctrl+U again keeps the edit going.
     QTest::keyClick(editor, Qt::Key_U, Qt::ControlModifier);
-    QCOMPARE(MessageDialog::history().size(), 1);
-    QCOMPARE(MessageDialog::history().first().text, Question);
     QCOMPARE(openEditor(), editor);
     QCOMPARE(editor->text(), QStringLiteral("Anders"));
-    QVERIFY(ErrorBox::history().isEmpty());
 
-    // Answered Yes, the edited node goes, and with it the editor.
-    MessageDialog::setNextAnswer(MessageDialog::ResultYes);
+    // Delete asks its question instead of deleting a character.
+    MessageDialog::setNextAnswer(MessageDialog::ResultNo);
     QTest::keyClick(editor, Qt::Key_Delete);
-    QCOMPARE(node(QStringLiteral(">A")), nullptr);
+    QCOMPARE(MessageDialog::history().size(), 1);
+    QCOMPARE(MessageDialog::history().first().text, Question);
+    QCOMPARE(editor->text(), QStringLiteral("Anders"));
+    QVERIFY(ErrorBox::history().isEmpty());
+}
+
+void CatalogueEditingTest::deleteKey_duringAnEdit_theQuestionTakesTheFocusAndTheEditIsAccepted_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("outlineAfter");
+    QTest::addColumn<QStringList>("keysAfter");
+    QTest::newRow("Nein: the node keeps its new text")
+        << int(MessageDialog::No) << QStringList{"Gruppe", ">Anders", ">B", ">C"}
+        << QStringList{"Anders10=a", "B11=b", "C12=c", "Einzeln01=einzeln", "Ende02=ende"};
+    QTest::newRow("Ja: the renamed node goes")
+        << int(MessageDialog::Yes) << QStringList{"Gruppe", ">B", ">C", "Einzeln"}
+        << QStringList{"B10=b", "C11=c", "Einzeln01=einzeln", "Ende02=ende"};
+}
+
+void CatalogueEditingTest::deleteKey_duringAnEdit_theQuestionTakesTheFocusAndTheEditIsAccepted()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, outlineAfter);
+    QFETCH(QStringList, keysAfter);
+    start();
+    QLineEdit* editor = beginRename(QStringLiteral(">A"));
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->hasFocus());
+    editor->setText(QStringLiteral("Anders"));
+
+    // The real question: it takes the focus from the editor, which accepts the edit.
+    m_env->setDialogWatchdog(false);
+    answerRealDialog(MessageDialog::Button(answer));
+    QTest::keyClick(editor, Qt::Key_Delete);
+    m_env->setDialogWatchdog(true);
+
+    QCOMPARE(MessageDialog::history().size(), 1);
+    QCOMPARE(MessageDialog::history().first().text, Question);
     QTRY_VERIFY(!openEditor());
-    QCOMPARE(storedKeys(), (QStringList{"B10=b", "C11=c", "Einzeln01=einzeln", "Ende02=ende"}));
+    QCOMPARE(outline().mid(0, outlineAfter.size()), outlineAfter);
+    Form1->Timer1Timer();
+    QCOMPARE(storedKeys(), keysAfter);
+    QVERIFY(ErrorBox::history().isEmpty());
 }
 
 void CatalogueEditingTest::deleteKey_inAnotherField_deletesACharacter()

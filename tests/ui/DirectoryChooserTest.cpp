@@ -489,8 +489,8 @@ void DirectoryChooserTest::enter_actsOnCurrentFolderNotHighlightedRow()
                                         {QStringLiteral("Maps"), QStringLiteral("Missions")});
     DirectoryListBox* list = Form2->DirectoryListBox1;
 
-    // Current folder not a campaign, the campaign highlighted: the current folder is refused;
-    // as the dialog stays open, the highlighted row is opened.
+    // Current folder not a campaign, the campaign highlighted: the current folder is refused,
+    // and the dialog stays on the same tab and folder with the same row highlighted.
     showOn(TForm2::CampaignFolder, parent);
     QVERIFY(highlightWithArrows(campaign));
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
@@ -498,9 +498,13 @@ void DirectoryChooserTest::enter_actsOnCurrentFolderNotHighlightedRow()
     QCOMPARE(messageTexts(), QStringList{CampaignMessage});
     QCOMPARE(Form1->Kam_Verz->text(), QString());
     QVERIFY(Form2->isVisible());
-    QCOMPARE(list->directory(), campaign);
+    QCOMPARE(Form2->TabControl1->currentIndex(), int(TForm2::CampaignFolder));
+    QCOMPARE(list->directory(), parent);
+    QCOMPARE(list->currentRow(), rowOf(campaign));
 
     // Current folder a campaign, one of its sub-folders highlighted: the campaign is taken.
+    QTest::keyClick(list, Qt::Key_Right);
+    QCOMPARE(list->directory(), campaign);
     QVERIFY(highlightWithArrows(campaign + QStringLiteral("/Maps")));
     QTest::keyClick(list, Qt::Key_Enter);
     QCOMPARE(Form1->Kam_Verz->text(), campaign);
@@ -575,21 +579,16 @@ void DirectoryChooserTest::closing_alwaysGivesCancel()
 
 void DirectoryChooserTest::keyboardAlone_browsesFromRootToFolderAndConfirms_data()
 {
-    QTest::addColumn<int>("tab");
-    QTest::addColumn<int>("openKey");
-
-    // Enter first tries the current folder: refused at every level above the campaign.
-    QTest::newRow("campaign, arrows and Enter") << 0 << int(Qt::Key_Return);
-    QTest::newRow("campaign, arrows and right arrow") << 0 << int(Qt::Key_Right);
-    // Enter would take the current folder at once, so the backup folder is reached with the
+    // Enter confirms the current folder and never opens a row, so folders are opened with the
     // right arrow.
-    QTest::newRow("backup, arrows and right arrow") << 2 << int(Qt::Key_Right);
+    QTest::addColumn<int>("tab");
+    QTest::newRow("campaign") << int(TForm2::CampaignFolder);
+    QTest::newRow("backup") << int(TForm2::BackupFolder);
 }
 
 void DirectoryChooserTest::keyboardAlone_browsesFromRootToFolderAndConfirms()
 {
     QFETCH(int, tab);
-    QFETCH(int, openKey);
 
     const QString target = makeFolder(QStringLiteral("Tastatur/Meine Kampagne"),
                                       {QStringLiteral("Maps"), QStringLiteral("Missions")});
@@ -599,9 +598,6 @@ void DirectoryChooserTest::keyboardAlone_browsesFromRootToFolderAndConfirms()
         path += QLatin1Char('/') + part;
         steps << path;
     }
-    const int refusals = openKey == Qt::Key_Return ? int(steps.size()) : 0;
-    for (int answer = 0; answer < refusals; ++answer)
-        MessageDialog::setNextAnswer(MessageDialog::ResultOk);
     Form2->DirectoryListBox1->setDirectory(QStringLiteral("/"));
     QStringList visited;
 
@@ -613,7 +609,7 @@ void DirectoryChooserTest::keyboardAlone_browsesFromRootToFolderAndConfirms()
                          for (const QString& step : steps) {
                              if (!highlightWithArrows(step))
                                  return;
-                             QTest::keyClick(list, Qt::Key(openKey));
+                             QTest::keyClick(list, Qt::Key_Right);
                              visited << list->directory();
                          }
                          QTest::keyClick(list, Qt::Key_Return);
@@ -622,9 +618,7 @@ void DirectoryChooserTest::keyboardAlone_browsesFromRootToFolderAndConfirms()
     QCOMPARE(visited, steps);
     QLineEdit* field = tab == TForm2::CampaignFolder ? Form1->Kam_Verz : Form6->Edit1;
     QCOMPARE(field->text(), target);
-    QCOMPARE(MessageDialog::history().size(), refusals);
-    for (const QString& text : messageTexts())
-        QCOMPARE(text, CampaignMessage);
+    QVERIFY(MessageDialog::history().isEmpty());
 }
 
 void DirectoryChooserTest::mouseOverTabStrip_returnsFocusToFolderList()

@@ -21,6 +21,7 @@ struct ShownBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 // Reads the message box that comes up next and presses its OK.
@@ -33,6 +34,7 @@ void readNextBox(ShownBox& shown)
         shown.caption = box->windowTitle();
         shown.text = box->text();
         shown.icon = box->icon();
+        shown.format = box->textFormat();
         for (QAbstractButton* button : box->buttons())
             shown.buttons << button->text();
         box->button(QMessageBox::Ok)->click();
@@ -59,6 +61,8 @@ private slots:
     void guard_data();
     void guard();
     void errorBox_isCaptionedWithTheTitleWithStopIconAndOk();
+    void errorBox_showsMarkupInItsTextAsWritten_data();
+    void errorBox_showsMarkupInItsTextAsWritten();
     void aboutBox_isPlainInfoBoxWithOkOnly();
 };
 
@@ -141,6 +145,28 @@ void ErrorBoxTest::errorBox_isCaptionedWithTheTitleWithStopIconAndOk()
     QCOMPARE(shown.buttons.size(), 1);
 }
 
+void ErrorBoxTest::errorBox_showsMarkupInItsTextAsWritten_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::newRow("catalogue line with tags")
+        << QStringLiteral("Ungültige Ebene (2) für Eintrag \"<b>fett</b>\"");
+    QTest::newRow("path with an entity and a line break tag")
+        << QStringLiteral("Datei /home/a&amp;b<br>c/Campaigns.itm kann nicht geöffnet werden.");
+    QTest::newRow("key name with a link") << QStringLiteral("Erzeugung von Schlüssel "
+                                                            "<a href=\"x\">x</a>10 misslungen.");
+}
+
+void ErrorBoxTest::errorBox_showsMarkupInItsTextAsWritten()
+{
+    QFETCH(QString, message);
+    ErrorBox::setAutoDismiss(false);
+    ShownBox shown;
+    readNextBox(shown);
+    ErrorBox::show(message);
+    QCOMPARE(shown.format, Qt::PlainText);
+    QCOMPARE(shown.text, message);
+}
+
 void ErrorBoxTest::aboutBox_isPlainInfoBoxWithOkOnly()
 {
     AboutBox::setAutoDismiss(false);
@@ -148,6 +174,7 @@ void ErrorBoxTest::aboutBox_isPlainInfoBoxWithOkOnly()
     readNextBox(shown);
     AboutBox::show(nullptr);
     QCOMPARE(shown.caption, QStringLiteral("Info"));
+    QCOMPARE(shown.format, Qt::PlainText);
     QCOMPARE(shown.icon, QMessageBox::NoIcon);
     QCOMPARE(shown.buttons.size(), 1);
     const QStringList lines = shown.text.split(QLatin1Char('\n'));

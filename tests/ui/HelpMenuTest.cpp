@@ -171,8 +171,9 @@ void HelpMenuTest::readme_isTheCatalogueDirectoryJoinedWithReadme_data()
     QTest::newRow("working folder") << QString() << QStringLiteral("%T/start/Readme.txt");
     QTest::newRow("stored folder")
         << QStringLiteral("%T/Katalog") << QStringLiteral("%T/Katalog/Readme.txt");
-    QTest::newRow("trailing separator doubles")
-        << QStringLiteral("%T/Katalog/") << QStringLiteral("%T/Katalog//Readme.txt");
+    QTest::newRow("trailing separator")
+        << QStringLiteral("%T/Katalog/") << QStringLiteral("%T/Katalog/Readme.txt");
+    QTest::newRow("root folder") << QStringLiteral("/") << QStringLiteral("/Readme.txt");
     QTest::newRow("blanks and umlauts") << QStringLiteral("%T/Meine Kampagnen/Größte")
                                         << QStringLiteral("%T/Meine Kampagnen/Größte/Readme.txt");
     QTest::newRow("relative to the working folder")
@@ -202,6 +203,8 @@ void HelpMenuTest::readme_isTheCatalogueDirectoryJoinedWithReadme()
     Form1->Readmelesen1->trigger();
     QCOMPARE(m_opened.size(), 1);
     QVERIFY(m_opened.first().isLocalFile());
+    // No part of the path may be read as a host.
+    QCOMPARE(m_opened.first().host(), QString());
     QCOMPARE(m_opened.first().toLocalFile(), expectedReadme);
 }
 

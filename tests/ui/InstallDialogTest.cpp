@@ -22,7 +22,9 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -107,6 +109,7 @@ private slots:
 
     void layout_placesCaptionsAndFocus();
     void opening_captionNamesTheNodeSelectedNow();
+    void opening_centresTheDialogOnTheDesktop();
     void opening_withoutSelectedNodeRefuses();
     void opening_alternativeFolderMissingWarns_givenIsTakenUntested();
     void settle_fromTheGameRegistryEntry_data();
@@ -210,6 +213,21 @@ void InstallDialogTest::opening_captionNamesTheNodeSelectedNow()
     Form1->catalogue().setText(Form1->catalogue().topLevelNode(0)->child(1), "Blut & Ehre");
     QVERIFY(chooseInstall([&] { caption = Form6->GroupBox1->title(); }));
     QCOMPARE(caption, QStringLiteral("Installation von \"Blut && Ehre\":"));
+}
+
+void InstallDialogTest::opening_centresTheDialogOnTheDesktop()
+{
+    // The main window away from the middle, so that centring on it would show.
+    Form1->move(0, 0);
+    QTRY_COMPARE(Form1->pos(), QPoint(0, 0));
+    const QPoint desktopCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    for (int opening = 0; opening < 2; ++opening) {
+        QPoint centre;
+        QVERIFY(chooseInstall([&] { centre = Form6->frameGeometry().center(); }));
+        // Placed before the frame is known, so the frame's width may shift it a little.
+        QVERIFY2((centre - desktopCentre).manhattanLength() <= 8,
+                 qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
+    }
 }
 
 void InstallDialogTest::opening_withoutSelectedNodeRefuses()

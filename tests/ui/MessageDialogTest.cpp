@@ -65,6 +65,7 @@ private slots:
     void clicks_returnTheButtonsCodes_data();
     void clicks_returnTheButtonsCodes();
     void look_isFixedCentredWithIconLeftAndWrappedText();
+    void text_showsMarkupAsWritten();
     void hook_answersInOrderAndRecordsEveryMessage();
 };
 
@@ -218,6 +219,24 @@ void MessageDialogTest::look_isFixedCentredWithIconLeftAndWrappedText()
     // Placed before the frame is known, so the frame's width may shift it a little.
     QVERIFY(qAbs(geometry.center().x() - centre.x()) <= 4);
     QVERIFY(qAbs(geometry.center().y() - centre.y()) <= 4);
+}
+
+void MessageDialogTest::text_showsMarkupAsWritten()
+{
+    // A node text or a path may hold anything that looks like markup.
+    const QString text = QStringLiteral("Ordner /a&amp;b/<b>fett</b><br>/<a href=\"x\">x</a>");
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    showAndAct(text, MessageDialog::Kind::Error, MessageDialog::Ok,
+               [&](MessageDialogWindow* dialog) {
+                   if (const auto* label = dialog->findChild<QLabel*>(QStringLiteral("messageText"))) {
+                       shown = label->text();
+                       format = label->textFormat();
+                   }
+                   dialog->button(MessageDialog::Ok)->click();
+               });
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(shown, text);
 }
 
 void MessageDialogTest::hook_answersInOrderAndRecordsEveryMessage()
