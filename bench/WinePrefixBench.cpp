@@ -11,6 +11,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -74,6 +75,19 @@ double medianSeconds(int rounds, Function&& round)
     return times[times.size() / 2];
 }
 
+// Seconds of processor time the process spends in fn: on a machine shared with other work the
+// wall time says more about the others than about the lookup.
+template <typename Function>
+double processorSecondsOf(Function&& fn)
+{
+    timespec start{};
+    timespec end{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    fn();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    return double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
+}
+
 TenPrefixes& prefixes()
 {
     static TenPrefixes made;
@@ -97,7 +111,12 @@ void BM_GameFolder_FirstLookupTenPrefixes(benchmark::State& state)
             gamefinder::clearGameFolderCache();
             return tavrolin::bench::secondsOf([&] { lookUpOnce(places); });
         });
+        const double processor = medianSeconds(5, [&] {
+            gamefinder::clearGameFolderCache();
+            return processorSecondsOf([&] { lookUpOnce(places); });
+        });
         tavrolin::bench::reportAbsolute(state, seconds, 0.100);
+        tavrolin::bench::reportFigure(state, "CPU ms", processor * 1000);
     }
 }
 BENCHMARK(BM_GameFolder_FirstLookupTenPrefixes)->UseManualTime()->Iterations(1);
@@ -109,7 +128,10 @@ void BM_GameFolder_RepeatedLookup(benchmark::State& state)
     for (auto _ : state) {
         const double seconds = medianSeconds(
             21, [&] { return tavrolin::bench::secondsOf([&] { lookUpOnce(places); }); });
+        const double processor =
+            medianSeconds(21, [&] { return processorSecondsOf([&] { lookUpOnce(places); }); });
         tavrolin::bench::reportAbsolute(state, seconds, 0.001);
+        tavrolin::bench::reportFigure(state, "CPU ms", processor * 1000);
     }
 }
 BENCHMARK(BM_GameFolder_RepeatedLookup)->UseManualTime()->Iterations(1);

@@ -265,7 +265,22 @@ WineRegistryScanner::WineRegistryScanner(const std::vector<std::string>& keyPath
 bool WineRegistryScanner::feed(std::string_view piece)
 {
     std::size_t position = 0;
+    if (m_skippingLine) {
+        const void* end = std::memchr(piece.data(), '\n', piece.size());
+        if (!end)
+            return m_stage != Stage::Done;
+        position = static_cast<std::size_t>(static_cast<const char*>(end) - piece.data()) + 1;
+        m_skippingLine = false;
+    }
     while (m_stage != Stage::Done && position < piece.size()) {
+        if (m_stage == Stage::Body && m_currentKey < 0 && m_partial.empty() &&
+            !m_partialOverlong && m_continued.empty() && piece[position] != '[') {
+            // Outside the wanted keys only section starts matter: go straight to the next
+            // "[" at the start of a line, which is most of the file's bytes skipped unlooked.
+            if (!skipToSectionStart(piece, position))
+                break;
+            continue;
+        }
         const void* found = std::memchr(piece.data() + position, '\n', piece.size() - position);
         const std::size_t end =
             found ? static_cast<std::size_t>(static_cast<const char*>(found) - piece.data())
@@ -302,6 +317,30 @@ bool WineRegistryScanner::feed(std::string_view piece)
         }
     }
     return m_stage != Stage::Done;
+}
+
+bool WineRegistryScanner::skipToSectionStart(std::string_view piece, std::size_t& position)
+{
+    const char* data = piece.data();
+    std::size_t from = position;
+    while (const void* found = std::memchr(data + from, '[', piece.size() - from)) {
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+        if (data[at - 1] == '\n') { // at > position, since the line does not start with "["
+            position = at;
+            return true;
+        }
+        from = at + 1;
+    }
+    // No section starts in the rest of this piece. Its last line, if begun, may still be one.
+    const void* lastEnd = ::memrchr(data + position, '\n', piece.size() - position);
+    if (!lastEnd) {
+        m_skippingLine = true;
+        return false;
+    }
+    const auto tail = static_cast<std::size_t>(static_cast<const char*>(lastEnd) - data) + 1;
+    if (tail < piece.size())
+        m_skippingLine = true; // begun with something other than "[", or found above
+    return false;
 }
 
 std::optional<std::string> WineRegistryScanner::finish()

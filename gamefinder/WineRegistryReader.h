@@ -37,6 +37,9 @@ private:
     void processLine(std::string_view line);
     void processHeaderLine(std::string_view line);
     void skipOverlongLine(char first);
+    // Moves position to the next line start with "[" in piece and returns true; else consumes
+    // the piece and returns false.
+    bool skipToSectionStart(std::string_view piece, std::size_t& position);
     void processSectionStart(std::string_view line);
     void processValueLine(std::string_view line);
     void endSection();
@@ -56,6 +59,7 @@ private:
     bool m_partialOverlong = false;
     char m_overlongFirst = 0;  // first byte of the overlong line being skipped
     std::string m_continued;   // a value line continued by a trailing backslash
+    bool m_skippingLine = false; // the next piece goes on with a line that does not matter
 };
 
 // Identity of a file as the cache of the lookup compares it.
