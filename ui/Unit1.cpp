@@ -10,6 +10,7 @@
 #include "ui/CatalogueTreeView.h"
 #include "ui/FlatLineEdit.h"
 #include "ui/FlatToolBar.h"
+#include "ui/GameFolderToolTip.h"
 #include "ui/HandlerGuard.h"
 #include "ui/LinkTargets.h"
 #include "ui/MessageDialog.h"
@@ -310,6 +311,7 @@ void TForm1::createDetailsPanel(QWidget* parent)
     CheckBox1 = new QCheckBox(QStringLiteral("Verwendet S2-Verzeichnisangabe aus der &Registry"),
                               GroupBox3);
     CheckBox1->move(3, 160);
+    new GameFolderToolTip(CheckBox1);
     Label1 = new QLabel(QStringLiteral("&Andere:"), GroupBox3);
     Label1->move(3, 176);
     Edit2 = new FlatLineEdit(GroupBox3);

@@ -1,7 +1,7 @@
 #include "ui/Unit6.h"
 
 #include "catalogue/NodeKey.h"
-#include "catalogue/SettingsAccessor.h"
+#include "gamefinder/GameFolderLookup.h"
 #include "install/FileSystem.h"
 #include "install/InstallRun.h"
 #include "ui/BevelPanel.h"
@@ -134,17 +134,14 @@ void TForm6::done(int)
 
 void TForm6::FormActivate()
 {
-    namespace settings = tavrolin::settings;
     if (!Form1->CheckBox1->isChecked()) {
         // The directory chooser tested this folder when the user chose it.
         m_gameDirectory = Form1->Edit2->text().toStdString();
         return;
     }
-    tavrolin::SettingsAccessor registry;
-    registry.openKey(settings::GameRegistryKey, false);
-    // A value that is not text throws here, and the game folder keeps its earlier text.
-    m_gameDirectory = registry.readString(settings::GameRegistryValue);
-    registry.release();
+    // Our store first, then the user's Wine prefixes. A value in our store that is not text
+    // throws here, and the game folder keeps its earlier text.
+    m_gameDirectory = tavrolin::gamefinder::lookUpGameFolder().folder;
     namespace install = tavrolin::install;
     if (!install::fileExists(install::joinPath(m_gameDirectory, "\\S2.exe")))
         MessageDialog::show(

@@ -39,7 +39,8 @@ public:
     ToolBarButton* ToolButton3; // "Abbruch"
 
     // Runs once at each opening, before the user can act: the game folder from the game's own
-    // registry entry or from the main window's alternative folder field.
+    // registry entry (our store, else the user's Wine prefixes) or from the main window's
+    // alternative folder field.
     void FormActivate();
     // The user toggled "&Backup anlegen": the backup folder controls follow it.
     void CheckBox1Click();

@@ -26,6 +26,14 @@ UiTestEnvironment::UiTestEnvironment()
     QDir(m_dir.path()).mkpath(QStringLiteral("config"));
     QDir(m_dir.path()).mkpath(QStringLiteral("start"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(path(QStringLiteral("config"))));
+    // The game's folder is also looked for in Wine prefixes below the home folder: only the
+    // test's own, never the user's.
+    m_oldHome = qgetenv("HOME");
+    m_oldWinePrefix = qgetenv("WINEPREFIX");
+    m_hadWinePrefix = qEnvironmentVariableIsSet("WINEPREFIX");
+    QDir(m_dir.path()).mkpath(QStringLiteral("home"));
+    qputenv("HOME", QFile::encodeName(path(QStringLiteral("home"))));
+    qunsetenv("WINEPREFIX");
     QDir::setCurrent(workingFolder());
 
     ErrorBox::setAutoDismiss(true);
@@ -65,6 +73,9 @@ UiTestEnvironment::~UiTestEnvironment()
         qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
     else
         qunsetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", m_oldHome);
+    if (m_hadWinePrefix)
+        qputenv("WINEPREFIX", m_oldWinePrefix);
 }
 
 QString UiTestEnvironment::path(const QString& relative) const

@@ -1,0 +1,124 @@
+#include "gamefinder/GameFolderLookup.h"
+
+#include "catalogue/NodeKey.h"
+#include "catalogue/SettingsAccessor.h"
+#include "gamefinder/WineRegistryReader.h"
+#include "install/FileSystem.h"
+
+#include <map>
+#include <mutex>
+
+namespace tavrolin::gamefinder {
+
+namespace {
+
+// A 32-bit installer writes into the 32-bit view of a 64-bit prefix; a 32-bit prefix has only
+// the key itself. The game, a 32-bit program, reads the first where both exist.
+const std::vector<std::string> GameKeyPaths = {
+    "Software\\Wow6432Node\\BLUE_BYTE\\SETTLERS2",
+    "Software\\BLUE_BYTE\\SETTLERS2",
+};
+
+struct CachedRead {
+    FileStamp stamp;
+    std::optional<std::string> value;
+};
+
+std::mutex cacheMutex;
+std::map<std::string, CachedRead> cache; // by the path of system.reg
+
+bool holdsGame(const std::string& folder)
+{
+    return install::fileExists(install::joinPath(folder, "\\S2.exe"));
+}
+
+} // namespace
+
+std::optional<std::string> readGamePathOfPrefix(const std::string& prefixFolder)
+{
+    const std::string file = prefixFolder + "/system.reg";
+    const auto stamp = stampOf(file);
+    if (!stamp)
+        return std::nullopt;
+    {
+        const std::lock_guard lock(cacheMutex);
+        const auto it = cache.find(file);
+        if (it != cache.end() && it->second.stamp == *stamp)
+            return it->second.value;
+    }
+    RegistryFileRead read = readWineRegistryFile(file, GameKeyPaths, settings::GameRegistryValue);
+    if (read.stamp) {
+        const std::lock_guard lock(cacheMutex);
+        cache[file] = {*read.stamp, read.value};
+    }
+    return read.value;
+}
+
+void clearGameFolderCache()
+{
+    const std::lock_guard lock(cacheMutex);
+    cache.clear();
+}
+
+GameFolderLookup lookUpGameFolderInWinePrefixes(const SearchPlaces& places)
+{
+    GameFolderLookup first;
+    for (const WinePrefix& prefix : findWinePrefixes(places)) {
+        const auto value = readGamePathOfPrefix(prefix.folder);
+        if (!value)
+            continue;
+        const auto folder = mapWindowsPath(prefix.folder, *value);
+        if (!folder)
+            continue;
+        GameFolderLookup found{GameFolderSource::WinePrefix, *folder, *value, prefix,
+                               holdsGame(*folder)};
+        if (found.holdsGame)
+            return found;
+        if (first.source == GameFolderSource::Nothing)
+            first = std::move(found);
+    }
+    return first;
+}
+
+GameFolderLookup lookUpGameFolder(RegistryBackend& store, const SearchPlaces& places)
+{
+    std::string stored;
+    {
+        SettingsAccessor registry(store);
+        registry.openKey(settings::GameRegistryKey, false);
+        stored = registry.readString(settings::GameRegistryValue);
+    }
+    if (!stored.empty())
+        return {GameFolderSource::Store, stored, stored, {}, holdsGame(stored)};
+    return lookUpGameFolderInWinePrefixes(places);
+}
+
+GameFolderLookup lookUpGameFolder()
+{
+    const auto store = openDefaultRegistry();
+    return lookUpGameFolder(*store, SearchPlaces::fromEnvironment());
+}
+
+std::string describeGameFolder(const GameFolderLookup& lookup)
+{
+    switch (lookup.source) {
+    case GameFolderSource::Nothing:
+        return "Kein S2-Verzeichnis gefunden: weder in der eigenen Registry noch in einem "
+               "Wine-Präfix.";
+    case GameFolderSource::Store:
+    case GameFolderSource::WinePrefix:
+        break;
+    }
+    std::string text = "S2-Verzeichnis: " + lookup.folder + "\n";
+    if (lookup.source == GameFolderSource::Store)
+        text += "Herkunft: eigene Registry (mit tavrolin-reg gesetzt)\n";
+    else
+        text += "Herkunft: Wine-Präfix " + lookup.prefix.folder + " (" + lookup.prefix.launcher +
+                ")\nEintrag PATH: " + lookup.rawValue + "\n";
+    if (!lookup.holdsGame)
+        text += "Achtung: Dort liegt keine S2.exe!\n";
+    text.pop_back();
+    return text;
+}
+
+} // namespace tavrolin::gamefinder
