@@ -4,7 +4,7 @@
 
 // The catalogue tree control: one column without header, indent 19, expand buttons with
 // connecting lines also at the top level, hot tracking, the selection visible without the focus,
-// no tool tips, labels editable in place.
+// no tool tips but those the model gives, labels editable in place.
 class CatalogueTreeView : public QTreeView {
     Q_OBJECT
 public:

@@ -10,6 +10,7 @@
 #include "ui/FlatLineEdit.h"
 #include "ui/FlatToolBar.h"
 #include "ui/HandlerGuard.h"
+#include "ui/InstalledCampaignMarker.h"
 #include "ui/LinkTargets.h"
 #include "ui/MessageDialog.h"
 #include "ui/Pictures.h"
@@ -124,6 +125,8 @@ TForm1::TForm1(QWidget* parent)
     createPanel();
     connectHandlers();
     setUpCatalogueEditing();
+    // After the handlers, so that it follows what they did.
+    m_installedMarker = std::make_unique<InstalledCampaignMarker>(*this);
 
     TreeView1->setFocus();
     guarded([this] { FormCreate(); });

@@ -25,6 +25,7 @@
 #include <vector>
 
 class InPlaceEditorGuard;
+class InstalledCampaignMarker;
 class QSessionManager;
 
 // The main window: the catalogue tree, the details panel of the selected campaign, the lower
@@ -39,6 +40,7 @@ public:
     // The one catalogue in memory; the tree control shows it.
     tavrolin::CatalogueTree& catalogue() { return m_catalogue; }
     CatalogueModel* catalogueModel() const { return m_model.get(); }
+    InstalledCampaignMarker* installedMarker() const { return m_installedMarker.get(); }
     // The folder of Campaigns.itm and Readme.txt, settled by FormCreate and fixed afterwards.
     const std::string& catalogueDirectory() const { return m_catalogueDirectory; }
     // The catalogue directory joined with "Campaigns.itm".
@@ -205,4 +207,6 @@ private:
     InPlaceEditorGuard* m_inPlaceEditors = nullptr;
     bool m_firstActivationQueued = false;
     bool m_firstActivationDone = false;
+    // Marks the campaign the game holds; goes before the model and the catalogue.
+    std::unique_ptr<InstalledCampaignMarker> m_installedMarker;
 };

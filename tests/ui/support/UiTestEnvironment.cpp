@@ -19,6 +19,7 @@
 
 UiTestEnvironment::UiTestEnvironment()
     : m_hadConfigHome(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")),
+      m_hadCacheHome(qEnvironmentVariableIsSet("XDG_CACHE_HOME")),
       m_oldWorkingFolder(QDir::currentPath())
 {
     initialiseApplication();
@@ -26,6 +27,8 @@ UiTestEnvironment::UiTestEnvironment()
     QDir(m_dir.path()).mkpath(QStringLiteral("config"));
     QDir(m_dir.path()).mkpath(QStringLiteral("start"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(path(QStringLiteral("config"))));
+    m_oldCacheHome = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(path(QStringLiteral("cache"))));
     QDir::setCurrent(workingFolder());
 
     ErrorBox::setAutoDismiss(true);
@@ -65,6 +68,10 @@ UiTestEnvironment::~UiTestEnvironment()
         qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
     else
         qunsetenv("XDG_CONFIG_HOME");
+    if (m_hadCacheHome)
+        qputenv("XDG_CACHE_HOME", m_oldCacheHome);
+    else
+        qunsetenv("XDG_CACHE_HOME");
 }
 
 QString UiTestEnvironment::path(const QString& relative) const
