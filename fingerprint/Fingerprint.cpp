@@ -20,15 +20,23 @@ install::MissionFile memberAt(int position)
     }
 }
 
-std::array<std::string, MemberCount> memberPaths(const std::string& folder, FolderKind kind)
+std::array<std::string, MemberCount> memberPathsAsWritten(const std::string& folder,
+                                                          FolderKind kind)
 {
     std::array<std::string, MemberCount> paths;
     for (int position = 0; position < MemberCount; ++position) {
         const install::MissionFile member = memberAt(position);
-        paths[position] = install::resolvePath(kind == FolderKind::Game
-                                                   ? member.inGameDirectory(folder)
-                                                   : member.inCampaignDirectory(folder));
+        paths[position] = kind == FolderKind::Game ? member.inGameDirectory(folder)
+                                                   : member.inCampaignDirectory(folder);
     }
+    return paths;
+}
+
+std::array<std::string, MemberCount> memberPaths(const std::string& folder, FolderKind kind)
+{
+    std::array<std::string, MemberCount> paths = memberPathsAsWritten(folder, kind);
+    for (std::string& path : paths)
+        path = install::resolvePath(path);
     return paths;
 }
 

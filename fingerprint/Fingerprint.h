@@ -37,8 +37,10 @@ enum class FolderKind { Game, Campaign };
 // The member at a position of FolderFingerprint.
 install::MissionFile memberAt(int position);
 
-// The paths of the 31 members below a folder, each resolved without regard to case as the
-// install resolves them.
+// The paths of the 31 members below a folder as written, before any case is resolved.
+std::array<std::string, MemberCount> memberPathsAsWritten(const std::string& folder,
+                                                          FolderKind kind);
+// The same, each resolved without regard to case as the install resolves them.
 std::array<std::string, MemberCount> memberPaths(const std::string& folder, FolderKind kind);
 
 } // namespace tavrolin::fingerprint

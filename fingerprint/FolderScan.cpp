@@ -1,6 +1,7 @@
 #include "fingerprint/FolderScan.h"
 
 #include "fingerprint/FingerprintCache.h"
+#include "install/FileSystem.h"
 
 #include <cerrno>
 #include <chrono>
@@ -90,16 +91,23 @@ FolderFingerprint FolderScanner::scan(const std::string& folder, FolderKind kind
     FolderFingerprint fingerprint;
     if (folder.empty())
         return fingerprint;
-    const auto paths = memberPaths(folder, kind);
+    const auto paths = memberPathsAsWritten(folder, kind);
     for (int position = 0; position < MemberCount && !stopped(); ++position)
         fingerprint[position] = fileHash(paths[position]);
     return fingerprint;
 }
 
-std::optional<FileHash> FolderScanner::fileHash(const std::string& path)
+std::optional<FileHash> FolderScanner::fileHash(std::string path)
 {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    // A path that exists as written is what resolving the case gives too; only a miss searches
+    // the folders for names in another case.
+    if (::stat(path.c_str(), &status) != 0) {
+        path = install::resolvePath(path);
+        if (::stat(path.c_str(), &status) != 0)
+            return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode))
         return std::nullopt;
     const FileStamp stamp = stampOf(status);
     if (const auto read = m_readInThisScan.find(path);

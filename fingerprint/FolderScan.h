@@ -38,7 +38,7 @@ public:
     bool stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
 
 private:
-    std::optional<FileHash> fileHash(const std::string& path);
+    std::optional<FileHash> fileHash(std::string path);
 
     FingerprintCache& m_cache;
     const std::atomic<bool>* m_stop;
