@@ -111,7 +111,7 @@ void InstalledCampaignMarker::refresh()
 
 bool InstalledCampaignMarker::isSettled() const
 {
-    return !m_scan.isRunning() && !m_refreshDelay.isActive() && !m_treeChangeDelay.isActive() &&
+    return !m_scanning && !m_refreshDelay.isActive() && !m_treeChangeDelay.isActive() &&
            !m_diskChangeDelay.isActive();
 }
 
@@ -159,7 +159,7 @@ std::vector<fingerprint::NodeFolder> InstalledCampaignMarker::currentNodeFolders
 
 void InstalledCampaignMarker::startScan()
 {
-    if (m_scan.isRunning()) {
+    if (m_scanning) {
         // The running scan answers an old question: end it and ask anew.
         m_stopScan->store(true);
         m_scanAgain = true;
@@ -173,11 +173,13 @@ void InstalledCampaignMarker::startScan()
             m_request.folders.push_back(nodeFolder.folder);
     watchGameFolder(m_request.gameFolder);
     m_stopScan = std::make_shared<std::atomic<bool>>(false);
+    m_scanning = true;
     m_scan.setFuture(QtConcurrent::run(scanInBackground, m_request, m_stopScan));
 }
 
 void InstalledCampaignMarker::scanFinished()
 {
+    m_scanning = false;
     const fingerprint::GameScanResult result = m_scan.result();
     if (m_scanAgain) {
         m_scanAgain = false;
@@ -210,7 +212,7 @@ void InstalledCampaignMarker::showMarks()
                 marks.insert(nodeFolder.node, known->second);
         }
     }
-    if (unanswered && !m_scan.isRunning())
+    if (unanswered && !m_scanning)
         refresh();
 
     std::swap(m_marks, marks);

@@ -77,6 +77,8 @@ private:
     QFutureWatcher<tavrolin::fingerprint::GameScanResult> m_scan;
     std::shared_ptr<std::atomic<bool>> m_stopScan;
     bool m_scanAgain = false;
+    // From the start of a scan until its answer is handled.
+    bool m_scanning = false;
 
     // The request of the running scan, and the last answer: folder text to match.
     tavrolin::fingerprint::GameScanRequest m_request;
