@@ -71,9 +71,24 @@ bool CatalogueModel::hasChildren(const QModelIndex& parent) const
 QVariant CatalogueModel::data(const QModelIndex& index, int role) const
 {
     const CatalogueNode* node = nodeAt(index);
-    if (!node || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!node)
         return {};
-    return QString::fromStdString(node->text());
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return QString::fromStdString(node->text());
+    return m_decoration ? m_decoration->nodeData(*node, role) : QVariant();
+}
+
+void CatalogueModel::setDecoration(const CatalogueNodeDecoration* decoration)
+{
+    m_decoration = decoration;
+}
+
+void CatalogueModel::decorationChanged(const CatalogueNode* node)
+{
+    const QModelIndex changed = indexOf(node);
+    emit dataChanged(changed, changed,
+                     {Qt::FontRole, Qt::DecorationRole, Qt::ToolTipRole,
+                      Qt::AccessibleDescriptionRole});
 }
 
 bool CatalogueModel::setData(const QModelIndex& index, const QVariant& value, int role)

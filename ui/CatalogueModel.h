@@ -9,6 +9,14 @@ class CatalogueNode;
 class CatalogueTree;
 } // namespace tavrolin
 
+// How a node looks beyond its text: font, picture, tool tip, accessible description. Gives an
+// invalid QVariant for what it leaves as it is.
+class CatalogueNodeDecoration {
+public:
+    virtual ~CatalogueNodeDecoration() = default;
+    virtual QVariant nodeData(const tavrolin::CatalogueNode& node, int role) const = 0;
+};
+
 // Shows the one catalogue tree to Qt's views without copying it: every index points at its node,
 // and the tree's change notices become the model's signals. Node texts can be edited in place.
 class CatalogueModel : public QAbstractItemModel, private tavrolin::CatalogueObserver {
@@ -32,6 +40,11 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // The decoration asked for every role but the text; nullptr for none. Not owned.
+    void setDecoration(const CatalogueNodeDecoration* decoration);
+    // The decoration of a node changed.
+    void decorationChanged(const tavrolin::CatalogueNode* node);
+
 signals:
     // An in-place edit of a node text was accepted; sent before the node takes the new text.
     void textEditAccepted(tavrolin::CatalogueNode* node, const QString& newText);
@@ -46,4 +59,5 @@ private:
     void cleared() override;
 
     tavrolin::CatalogueTree& m_tree;
+    const CatalogueNodeDecoration* m_decoration = nullptr;
 };

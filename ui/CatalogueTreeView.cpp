@@ -3,6 +3,7 @@
 #include "ui/TreeItemHitTest.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
@@ -100,8 +101,9 @@ void CatalogueTreeView::mouseReleaseEvent(QMouseEvent* event)
 
 bool CatalogueTreeView::viewportEvent(QEvent* event)
 {
-    // No tool tips for texts cut off at the edge.
-    if (event->type() == QEvent::ToolTip)
+    // No tool tips for texts cut off at the edge; only those the model gives a node.
+    if (event->type() == QEvent::ToolTip &&
+        !indexAt(static_cast<QHelpEvent*>(event)->pos()).data(Qt::ToolTipRole).isValid())
         return true;
     return QTreeView::viewportEvent(event);
 }

@@ -4,9 +4,9 @@
 
 // The catalogue tree control: one column without header, indent 19, expand buttons with
 // connecting lines also at the top level, hot tracking, the selection visible without the focus,
-// no tool tips, labels editable in place by a click on the selected node's label. A collapse that
-// hides the selected node selects the collapsed node instead, so that commands never act on a
-// node the user cannot see.
+// no tool tips but those the model gives, labels editable in place by a click on the selected
+// node's label. A collapse that hides the selected node selects the collapsed node instead, so
+// that commands never act on a node the user cannot see.
 class CatalogueTreeView : public QTreeView {
     Q_OBJECT
 public:

@@ -12,6 +12,7 @@
 #include "ui/FlatToolBar.h"
 #include "ui/GameFolderToolTip.h"
 #include "ui/HandlerGuard.h"
+#include "ui/InstalledCampaignMarker.h"
 #include "ui/LinkTargets.h"
 #include "ui/MessageDialog.h"
 #include "ui/Pictures.h"
@@ -127,6 +128,8 @@ TForm1::TForm1(QWidget* parent)
     connectHandlers();
     setUpCatalogueEditing();
     m_archiveImport = new ArchiveImport(*this);
+    // After the handlers, so that it follows what they did.
+    m_installedMarker = std::make_unique<InstalledCampaignMarker>(*this);
 
     TreeView1->setFocus();
     guarded([this] { FormCreate(); });

@@ -26,6 +26,7 @@
 
 class ArchiveImport;
 class InPlaceEditorGuard;
+class InstalledCampaignMarker;
 class QSessionManager;
 
 // The main window: the catalogue tree, the details panel of the selected campaign, the lower
@@ -40,6 +41,7 @@ public:
     // The one catalogue in memory; the tree control shows it.
     tavrolin::CatalogueTree& catalogue() { return m_catalogue; }
     CatalogueModel* catalogueModel() const { return m_model.get(); }
+    InstalledCampaignMarker* installedMarker() const { return m_installedMarker.get(); }
     // The folder of Campaigns.itm and Readme.txt, settled by FormCreate and fixed afterwards.
     const std::string& catalogueDirectory() const { return m_catalogueDirectory; }
     // The catalogue directory joined with "Campaigns.itm".
@@ -212,4 +214,6 @@ private:
     ArchiveImport* m_archiveImport = nullptr;
     bool m_firstActivationQueued = false;
     bool m_firstActivationDone = false;
+    // Marks the campaign the game holds; goes before the model and the catalogue.
+    std::unique_ptr<InstalledCampaignMarker> m_installedMarker;
 };

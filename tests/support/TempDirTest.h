@@ -25,6 +25,7 @@ protected:
                 ("tavrolin-test-" + std::to_string(random()) + std::to_string(random()));
         std::filesystem::create_directories(m_dir / "config");
         setEnvironment("XDG_CONFIG_HOME", (m_dir / "config").string());
+        setEnvironment("XDG_CACHE_HOME", (m_dir / "cache").string());
 #ifdef _WIN32
         m_registryRoot = "SOFTWARE\\Tavrolin-Test\\" + m_dir.filename().string();
         setDefaultRegistryRoot(m_registryRoot);

@@ -19,6 +19,7 @@
 
 UiTestEnvironment::UiTestEnvironment()
     : m_hadConfigHome(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")),
+      m_hadCacheHome(qEnvironmentVariableIsSet("XDG_CACHE_HOME")),
       m_oldWorkingFolder(QDir::currentPath())
 {
     initialiseApplication();
@@ -34,6 +35,8 @@ UiTestEnvironment::UiTestEnvironment()
     QDir(m_dir.path()).mkpath(QStringLiteral("home"));
     qputenv("HOME", QFile::encodeName(path(QStringLiteral("home"))));
     qunsetenv("WINEPREFIX");
+    m_oldCacheHome = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(path(QStringLiteral("cache"))));
     QDir::setCurrent(workingFolder());
 
     ErrorBox::setAutoDismiss(true);
@@ -76,6 +79,10 @@ UiTestEnvironment::~UiTestEnvironment()
     qputenv("HOME", m_oldHome);
     if (m_hadWinePrefix)
         qputenv("WINEPREFIX", m_oldWinePrefix);
+    if (m_hadCacheHome)
+        qputenv("XDG_CACHE_HOME", m_oldCacheHome);
+    else
+        qunsetenv("XDG_CACHE_HOME");
 }
 
 QString UiTestEnvironment::path(const QString& relative) const

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-// One test's world: a fresh temporary folder, the settings store inside it (XDG_CONFIG_HOME), the
-// home folder "home" inside it (HOME; WINEPREFIX unset), a working folder "start" inside it, the
-// dialog hooks set to answer instead of waiting, and the program's windows when the test starts
-// them. The destructor tears all of it down again.
+// One test's world: a fresh temporary folder, the settings store and the cache inside it
+// (XDG_CONFIG_HOME, XDG_CACHE_HOME), the home folder "home" inside it (HOME; WINEPREFIX unset),
+// a working folder "start" inside it, the dialog hooks set to answer instead of waiting, and
+// the program's windows when the test starts them. The destructor tears all of it down again.
 class UiTestEnvironment {
 public:
     UiTestEnvironment();
@@ -57,6 +57,8 @@ private:
     QByteArray m_oldHome;
     QByteArray m_oldWinePrefix;
     bool m_hadWinePrefix = false;
+    QByteArray m_oldCacheHome;
+    bool m_hadCacheHome = false;
     QString m_oldWorkingFolder;
     QTimer m_watchdog;
     QStringList m_unanswered;
