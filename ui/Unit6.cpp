@@ -1,6 +1,5 @@
 #include "ui/Unit6.h"
 
-#include "catalogue/NodeKey.h"
 #include "gamefinder/GameFolderLookup.h"
 #include "install/FileSystem.h"
 #include "install/InstallRun.h"
