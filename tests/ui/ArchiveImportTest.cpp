@@ -8,6 +8,7 @@
 #include "ui/Forms.h"
 #include "ui/MessageDialog.h"
 #include "ui/Unit1.h"
+#include "ui/support/CatalogueOutline.h"
 #include "ui/support/MissionFolders.h"
 #include "ui/support/UiTestEnvironment.h"
 
@@ -32,21 +33,8 @@ const QByteArray SampleCatalogue = "Gruppe\r\n"
                                    "\t\tA1\r\n"
                                    "Einzeln\r\n";
 
-QStringList outline()
-{
-    QStringList lines;
-    Form1->catalogue().forEachInTreeOrder([&](CatalogueNode* node) {
-        lines << QString(node->level(), QLatin1Char('>')) + QString::fromStdString(node->text());
-        return true;
-    });
-    return lines;
-}
-
-CatalogueNode* node(const QString& line)
-{
-    const qsizetype at = outline().indexOf(line);
-    return at < 0 ? nullptr : Form1->catalogue().nodeByAbsoluteIndex(int(at));
-}
+using CatalogueOutline::node;
+QStringList outline() { return CatalogueOutline::lines(); }
 
 std::string storedPath(const std::string& nodeKey)
 {

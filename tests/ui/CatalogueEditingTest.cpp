@@ -11,6 +11,7 @@
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
 #include "ui/Unit5.h"
+#include "ui/support/CatalogueOutline.h"
 #include "ui/support/UiTestEnvironment.h"
 
 #include <QApplication>
@@ -50,23 +51,8 @@ const QString HasChildren =
     QStringLiteral("Der gewählte Knoten enthält untergeordnete Elemente, die eventuell Daten von "
                    "Kampagnen enthalten. Er kann nicht gelöscht werden!");
 
-// The tree as lines with one ">" per level, in tree order.
-QStringList outline()
-{
-    QStringList lines;
-    Form1->catalogue().forEachInTreeOrder([&](CatalogueNode* node) {
-        lines << QString(node->level(), QLatin1Char('>')) + QString::fromStdString(node->text());
-        return true;
-    });
-    return lines;
-}
-
-// The node of an outline line, e.g. ">A".
-CatalogueNode* node(const QString& line)
-{
-    const qsizetype at = outline().indexOf(line);
-    return at < 0 ? nullptr : Form1->catalogue().nodeByAbsoluteIndex(int(at));
-}
+using CatalogueOutline::node;
+QStringList outline() { return CatalogueOutline::lines(); }
 
 QByteArray fileOf(const QStringList& lines)
 {
