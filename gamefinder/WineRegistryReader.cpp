@@ -519,10 +519,12 @@ void WineRegistryScanner::endSection()
     m_stage = Stage::Done;
 }
 
-std::optional<FileStamp> stampOf(const std::string& path)
+namespace {
+
+// The stamp of a regular file from the result of stat or fstat; none for anything else.
+std::optional<FileStamp> stampFromStatus(int result, const struct stat& status)
 {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (result != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
     return FileStamp{static_cast<std::uint64_t>(status.st_dev),
                      static_cast<std::uint64_t>(status.st_ino),
@@ -531,18 +533,22 @@ std::optional<FileStamp> stampOf(const std::string& path)
                          status.st_mtim.tv_nsec};
 }
 
+} // namespace
+
+std::optional<FileStamp> stampOf(const std::string& path)
+{
+    struct stat status {};
+    const int result = ::stat(path.c_str(), &status);
+    return stampFromStatus(result, status);
+}
+
 namespace {
 
 std::optional<FileStamp> stampOfOpen(int descriptor)
 {
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    return FileStamp{static_cast<std::uint64_t>(status.st_dev),
-                     static_cast<std::uint64_t>(status.st_ino),
-                     static_cast<std::uint64_t>(status.st_size),
-                     static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 +
-                         status.st_mtim.tv_nsec};
+    const int result = ::fstat(descriptor, &status);
+    return stampFromStatus(result, status);
 }
 
 class Descriptor {
