@@ -1,5 +1,7 @@
 #include "catalogue/PlatformFile.h"
 
+#include "catalogue/UniqueDescriptor.h"
+
 #include <algorithm>
 #include <atomic>
 #include <string>
@@ -183,18 +185,6 @@ void ReplacingFile::discard()
 
 namespace {
 
-// Closes a descriptor when it goes out of scope.
-class DescriptorCloser {
-public:
-    explicit DescriptorCloser(int descriptor) : m_descriptor(descriptor) {}
-    DescriptorCloser(const DescriptorCloser&) = delete;
-    DescriptorCloser& operator=(const DescriptorCloser&) = delete;
-    ~DescriptorCloser() { ::close(m_descriptor); }
-
-private:
-    int m_descriptor;
-};
-
 // Makes the rename itself durable. Best effort: some file systems refuse to sync a folder.
 void syncFolder(const std::string& folder)
 {
@@ -215,7 +205,7 @@ bool readWholeFile(const std::filesystem::path& path, std::vector<std::string>& 
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
-    DescriptorCloser closer(descriptor);
+    const UniqueDescriptor closer(descriptor);
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0 ||
         static_cast<std::uint64_t>(status.st_size) > maxBytes)

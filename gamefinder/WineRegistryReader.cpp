@@ -1,5 +1,7 @@
 #include "gamefinder/WineRegistryReader.h"
 
+#include "catalogue/UniqueDescriptor.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -551,22 +553,6 @@ std::optional<FileStamp> stampOfOpen(int descriptor)
     return stampFromStatus(result, status);
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
-    ~Descriptor()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_descriptor; }
-
-private:
-    int m_descriptor;
-};
-
 } // namespace
 
 RegistryFileRead readWineRegistryFile(const std::string& path,
@@ -575,7 +561,7 @@ RegistryFileRead readWineRegistryFile(const std::string& path,
                                       const std::function<void()>& afterFirstPiece)
 {
     // Non-blocking, so that a pipe or device in the file's place cannot hold the open.
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const UniqueDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0)
         return {};
     const auto before = stampOfOpen(file.get());

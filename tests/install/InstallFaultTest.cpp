@@ -34,6 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FakeDialog;
+using testing::outline;
 using testing::readBytes;
 using testing::writeBytes;
 
@@ -51,16 +52,6 @@ std::string contentsOf(const MissionFile& member, char side, size_t size)
     for (size_t position = 0; position < size; ++position)
         bytes[position] = static_cast<char>(name[position % name.size()] + position / 4096);
     return bytes;
-}
-
-std::string outline(const CatalogueTree& tree)
-{
-    std::string text;
-    tree.forEachInTreeOrder([&](CatalogueNode* node) {
-        text += std::string(static_cast<size_t>(node->level()), '\t') + node->text() + "\n";
-        return true;
-    });
-    return text;
 }
 
 bool isTemporaryName(const std::string& name)

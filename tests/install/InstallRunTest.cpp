@@ -25,6 +25,7 @@ namespace tavrolin::install {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::outline;
 using testing::readBytes;
 using testing::Separator;
 using testing::writeBytes;
@@ -46,17 +47,6 @@ std::string gameBytes(const MissionFile& member)
 std::string campaignBytes(const MissionFile& member)
 {
     return "Kampagne " + member.fileName();
-}
-
-// The tree as indented lines, one tab per level.
-std::string outline(const CatalogueTree& tree)
-{
-    std::string text;
-    tree.forEachInTreeOrder([&](CatalogueNode* node) {
-        text += std::string(static_cast<size_t>(node->level()), '\t') + node->text() + "\n";
-        return true;
-    });
-    return text;
 }
 
 void buildTree(CatalogueTree& tree, std::string_view lines)

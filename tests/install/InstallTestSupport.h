@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/CatalogueTree.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,17 @@ inline std::string readBytes(const std::filesystem::path& path)
     if (!in)
         return "<missing>";
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The tree as indented lines, one tab per level.
+inline std::string outline(const CatalogueTree& tree)
+{
+    std::string text;
+    tree.forEachInTreeOrder([&](CatalogueNode* node) {
+        text += std::string(static_cast<size_t>(node->level()), '\t') + node->text() + "\n";
+        return true;
+    });
+    return text;
 }
 
 // Writes the bytes, creating the folders along the way.
