@@ -6,12 +6,6 @@
 
 namespace tavrolin::archive {
 
-bool isCampaignFolder(std::string_view folder)
-{
-    return install::folderExists(install::joinPath(folder, "\\Maps")) &&
-           install::folderExists(install::joinPath(folder, "\\Missions"));
-}
-
 std::vector<install::MissionFile> missingFiles(std::string_view campaignFolder)
 {
     std::vector<install::MissionFile> missing;

@@ -8,10 +8,6 @@
 
 namespace tavrolin::archive {
 
-// The directory chooser's campaign test: the folder holds the folders Maps and Missions, in any
-// letter case.
-bool isCampaignFolder(std::string_view folder);
-
 // The members of the mission file set that the campaign folder lacks, in the set's order.
 std::vector<install::MissionFile> missingFiles(std::string_view campaignFolder);
 

@@ -124,4 +124,15 @@ std::string MissionFileSet::listEntryText(int mission)
     return "Mission " + std::to_string(mission + 1);
 }
 
+bool isCampaignDirectory(std::string_view folder)
+{
+    return folderExists(joinPath(folder, "\\Maps")) && folderExists(joinPath(folder, "\\Missions"));
+}
+
+bool isGameDirectory(std::string_view folder)
+{
+    return folderExists(joinPath(folder, "\\Data\\Maps")) &&
+           folderExists(joinPath(folder, "\\Data\\Missions"));
+}
+
 } // namespace tavrolin::install

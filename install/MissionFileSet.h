@@ -55,4 +55,10 @@ public:
     static std::string listEntryText(int mission);
 };
 
+// The layouts the directory chooser accepts, names matched in any letter case: a campaign or
+// backup directory holds the folders "Maps" and "Missions"; a game directory holds them below
+// "Data".
+bool isCampaignDirectory(std::string_view folder);
+bool isGameDirectory(std::string_view folder);
+
 } // namespace tavrolin::install

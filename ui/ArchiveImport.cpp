@@ -7,6 +7,7 @@
 #include "catalogue/NodeKey.h"
 #include "catalogue/SettingsAccessor.h"
 #include "install/FileSystem.h"
+#include "install/MissionFileSet.h"
 #include "ui/CatalogueModel.h"
 #include "ui/HandlerGuard.h"
 #include "ui/MessageDialog.h"
@@ -136,7 +137,7 @@ QPersistentModelIndex ArchiveImport::topLevelGroupOf(const QModelIndex& index) c
 void ArchiveImport::addFolder(const QString& folder, const QPersistentModelIndex& group)
 {
     const QString cleaned = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    if (!archive::isCampaignFolder(cleaned.toStdString())) {
+    if (!tavrolin::install::isCampaignDirectory(cleaned.toStdString())) {
         MessageDialog::show(CampaignNotFound, MessageDialog::Kind::Error, MessageDialog::Ok);
         return;
     }

@@ -1,6 +1,6 @@
 #include "ui/Unit2.h"
 
-#include "install/FileSystem.h"
+#include "install/MissionFileSet.h"
 #include "ui/BevelPanel.h"
 #include "ui/DirectoryListBox.h"
 #include "ui/DriveComboBox.h"
@@ -23,13 +23,6 @@ namespace {
 bool isEnterKey(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-// The folder joined with a relative path written with backslashes is an existing folder.
-bool hasSubFolder(const QString& folder, const char* relative)
-{
-    return tavrolin::install::folderExists(
-        tavrolin::install::joinPath(folder.toStdString(), relative));
 }
 
 QToolButton* makeButton(FlatToolBar* bar, const QString& caption)
@@ -119,7 +112,7 @@ void TForm2::ToolButton1Click()
     const QString folder = DirectoryListBox1->directory();
     switch (TabControl1->currentIndex()) {
     case GameFolder:
-        if (!hasSubFolder(folder, "\\Data\\Maps") || !hasSubFolder(folder, "\\Data\\Missions")) {
+        if (!tavrolin::install::isGameDirectory(folder.toStdString())) {
             MessageDialog::show(
                 QStringLiteral("S2-Daten nicht gefunden! Bitte das Verzeichnis überprüfen!"),
                 MessageDialog::Kind::Error, MessageDialog::Ok);
@@ -128,7 +121,7 @@ void TForm2::ToolButton1Click()
         Form1->Edit2->setText(folder);
         break;
     case CampaignFolder:
-        if (!hasSubFolder(folder, "\\Maps") || !hasSubFolder(folder, "\\Missions")) {
+        if (!tavrolin::install::isCampaignDirectory(folder.toStdString())) {
             MessageDialog::show(
                 QStringLiteral("Kampagne nicht gefunden! Bitte das Verzeichnis überprüfen!"),
                 MessageDialog::Kind::Error, MessageDialog::Ok);

@@ -100,7 +100,7 @@ TEST_F(CampaignUnpackerTest, goodArchives_unpackTheWholeCampaign)
                     with(campaignItems("Inselwelt/"), {tavrolin::testing::folderItem("Inselwelt/Leer")}));
         const UnpackedCampaign campaign = unpackCampaign(file, campaigns());
         EXPECT_EQ(campaign.missingFiles.size(), 0u);
-        EXPECT_TRUE(isCampaignFolder(campaign.folder));
+        EXPECT_TRUE(tavrolin::install::isCampaignDirectory(campaign.folder));
         const fs::path folder = campaign.folder;
         EXPECT_EQ(folder.parent_path(), fs::path(campaigns()));
         EXPECT_EQ(readAll(folder / "Maps/Miss205.wld"), "content of Maps/Miss205.wld");
