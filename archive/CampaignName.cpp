@@ -1,6 +1,6 @@
 #include "archive/CampaignName.h"
 
-#include "catalogue/Windows1252.h"
+#include "base/Windows1252.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 #include "archive/CampaignFolder.h"
 #include "archive/CampaignName.h"
 #include "archive/EntryPath.h"
-#include "catalogue/Windows1252.h"
+#include "base/Windows1252.h"
 
 #include <archive.h>
 #include <archive_entry.h>

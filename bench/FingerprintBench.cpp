@@ -3,11 +3,12 @@
 #include "bench/Comparison.h"
 #include "catalogue/CatalogueTree.h"
 #include "catalogue/NodeKey.h"
-#include "catalogue/RegistryBackend.h"
-#include "catalogue/SettingsAccessor.h"
 #include "fingerprint/FingerprintCache.h"
 #include "fingerprint/GameMatch.h"
 #include "fingerprint/NodeFolders.h"
+#include "store/RegistryBackend.h"
+#include "store/SettingsAccessor.h"
+#include "store/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

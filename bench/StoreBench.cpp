@@ -3,10 +3,10 @@
 // of a catalogue group does. No reference tool does the same; the rows give our times.
 #include "bench/Comparison.h"
 
-#include "catalogue/RegistryKey.h"
-#include "catalogue/RegistryTransaction.h"
-#include "catalogue/SettingsAccessor.h"
-#include "catalogue/SqliteRegistryBackend.h"
+#include "store/RegistryKey.h"
+#include "store/RegistryTransaction.h"
+#include "store/SettingsAccessor.h"
+#include "store/SqliteRegistryBackend.h"
 
 #include <filesystem>
 #include <stdexcept>

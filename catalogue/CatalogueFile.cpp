@@ -1,9 +1,9 @@
 #include "catalogue/CatalogueFile.h"
 
+#include "base/Errors.h"
+#include "base/PlatformFile.h"
+#include "base/Windows1252.h"
 #include "catalogue/CatalogueTree.h"
-#include "catalogue/Errors.h"
-#include "catalogue/PlatformFile.h"
-#include "catalogue/Windows1252.h"
 
 #include <fstream>
 #include <new>

@@ -1,7 +1,7 @@
 #include "catalogue/CatalogueTree.h"
 
+#include "base/Errors.h"
 #include "catalogue/CatalogueObserver.h"
-#include "catalogue/Errors.h"
 
 #include <algorithm>
 

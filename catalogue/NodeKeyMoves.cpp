@@ -2,7 +2,8 @@
 
 #include "catalogue/CatalogueNode.h"
 #include "catalogue/NodeKey.h"
-#include "catalogue/SettingsAccessor.h"
+#include "store/SettingsAccessor.h"
+#include "store/SettingsKeys.h"
 
 namespace tavrolin::node_keys {
 

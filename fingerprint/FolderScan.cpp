@@ -1,6 +1,6 @@
 #include "fingerprint/FolderScan.h"
 
-#include "catalogue/UniqueDescriptor.h"
+#include "base/UniqueDescriptor.h"
 #include "fingerprint/FingerprintCache.h"
 #include "install/FileSystem.h"
 

@@ -2,7 +2,8 @@
 
 #include "catalogue/CatalogueTree.h"
 #include "catalogue/NodeKey.h"
-#include "catalogue/RegistryBackend.h"
+#include "store/RegistryBackend.h"
+#include "store/SettingsKeys.h"
 
 #include <algorithm>
 

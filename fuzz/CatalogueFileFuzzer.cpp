@@ -3,9 +3,9 @@
 // save writes the same bytes as the first.
 #include "FuzzScratch.h"
 
+#include "base/Errors.h"
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueTree.h"
-#include "catalogue/Errors.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,8 +4,8 @@
 // Input: the arguments, one a line, then an empty line, then what is typed at its questions.
 #include "FuzzScratch.h"
 
-#include "catalogue/RegCommand.h"
-#include "catalogue/SqliteRegistryBackend.h"
+#include "store/RegCommand.h"
+#include "store/SqliteRegistryBackend.h"
 
 #include <algorithm>
 #include <cstdint>

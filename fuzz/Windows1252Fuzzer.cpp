@@ -1,7 +1,7 @@
 // The Windows-1252 codec both ways: every byte string decodes and encodes back unchanged, and
 // any text, valid UTF-8 or not, encodes without a crash into as many bytes as it has characters
 // at most.
-#include "catalogue/Windows1252.h"
+#include "base/Windows1252.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #include "gamefinder/GameFolderLookup.h"
 
-#include "catalogue/NodeKey.h"
-#include "catalogue/SettingsAccessor.h"
 #include "gamefinder/WineRegistryReader.h"
 #include "install/FileSystem.h"
+#include "store/SettingsAccessor.h"
+#include "store/SettingsKeys.h"
 
 #include <map>
 #include <mutex>

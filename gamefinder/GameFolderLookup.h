@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogue/RegistryBackend.h"
 #include "gamefinder/WinePrefixes.h"
+#include "store/RegistryBackend.h"
 
 #include <optional>
 #include <string>

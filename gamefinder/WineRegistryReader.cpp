@@ -1,6 +1,6 @@
 #include "gamefinder/WineRegistryReader.h"
 
-#include "catalogue/UniqueDescriptor.h"
+#include "base/UniqueDescriptor.h"
 
 #include <algorithm>
 #include <cstring>

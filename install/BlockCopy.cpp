@@ -1,6 +1,6 @@
 #include "install/BlockCopy.h"
 
-#include "catalogue/Errors.h"
+#include "base/Errors.h"
 #include "install/FileHandle.h"
 #include "install/FileSystem.h"
 

@@ -1,6 +1,6 @@
 #include "install/FileHandle.h"
 
-#include "catalogue/Errors.h"
+#include "base/Errors.h"
 
 #include <cerrno>
 #include <system_error>

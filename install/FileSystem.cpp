@@ -1,6 +1,6 @@
 #include "install/FileSystem.h"
 
-#include "catalogue/Errors.h"
+#include "base/Errors.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,14 +1,15 @@
 #include "install/InstallRun.h"
 
+#include "base/Errors.h"
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueTree.h"
-#include "catalogue/Errors.h"
 #include "catalogue/NodeKey.h"
-#include "catalogue/SettingsAccessor.h"
 #include "install/BlockCopy.h"
 #include "install/FileHandle.h"
 #include "install/FileSystem.h"
 #include "install/StagedReplacement.h"
+#include "store/SettingsAccessor.h"
+#include "store/SettingsKeys.h"
 
 #include <memory>
 #include <vector>

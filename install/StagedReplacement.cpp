@@ -1,6 +1,6 @@
 #include "install/StagedReplacement.h"
 
-#include "catalogue/Errors.h"
+#include "base/Errors.h"
 #include "install/BlockCopy.h"
 #include "install/FileHandle.h"
 #include "install/FileSystem.h"

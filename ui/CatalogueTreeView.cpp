@@ -1,6 +1,6 @@
 #include "ui/CatalogueTreeView.h"
 
-#include "ui/TreeItemHitTest.h"
+#include "ui/widgets/TreeItemHitTest.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>

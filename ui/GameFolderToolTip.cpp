@@ -1,6 +1,6 @@
 #include "ui/GameFolderToolTip.h"
 
-#include "catalogue/Errors.h"
+#include "base/Errors.h"
 #include "gamefinder/GameFolderLookup.h"
 #include "ui/HandlerGuard.h"
 

@@ -1,6 +1,6 @@
 #include "ui/HandlerGuard.h"
 
-#include "catalogue/Errors.h"
+#include "base/Errors.h"
 #include "ui/ErrorBox.h"
 
 #include <QString>

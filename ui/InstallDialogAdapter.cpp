@@ -1,9 +1,9 @@
 #include "ui/InstallDialogAdapter.h"
 
-#include "ui/FlatLineEdit.h"
 #include "ui/MessageDialog.h"
 #include "ui/Unit1.h"
 #include "ui/Unit6.h"
+#include "ui/widgets/FlatLineEdit.h"
 
 #include <QCheckBox>
 

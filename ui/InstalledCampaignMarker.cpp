@@ -1,9 +1,9 @@
 #include "ui/InstalledCampaignMarker.h"
 
 #include "catalogue/CatalogueNode.h"
-#include "catalogue/RegistryBackend.h"
 #include "fingerprint/FingerprintCache.h"
 #include "install/FileSystem.h"
+#include "store/RegistryBackend.h"
 #include "ui/GameFolder.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Unit1.h"

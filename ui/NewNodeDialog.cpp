@@ -1,12 +1,12 @@
 #include "ui/NewNodeDialog.h"
 
-#include "ui/FlatLineEdit.h"
-#include "ui/FlatToolBar.h"
 #include "ui/Forms.h"
 #include "ui/HandlerGuard.h"
 #include "ui/MessageDialog.h"
 #include "ui/NodeNameValidator.h"
 #include "ui/Unit1.h"
+#include "ui/widgets/FlatLineEdit.h"
+#include "ui/widgets/FlatToolBar.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "ui/NodeNameValidator.h"
 
-#include "catalogue/Windows1252.h"
+#include "base/Windows1252.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "catalogue/CatalogueTree.h"
-#include "ui/BevelPanel.h"
 #include "ui/CatalogueModel.h"
 #include "ui/CatalogueTreeView.h"
-#include "ui/FlatLineEdit.h"
-#include "ui/FlatToolBar.h"
 #include "ui/PendingRename.h"
-#include "ui/ToolBarButton.h"
-#include "ui/ToolBarMenuBar.h"
+#include "ui/widgets/BevelPanel.h"
+#include "ui/widgets/FlatLineEdit.h"
+#include "ui/widgets/FlatToolBar.h"
+#include "ui/widgets/ToolBarButton.h"
+#include "ui/widgets/ToolBarMenuBar.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,8 +1,9 @@
 // The details panel of the selected campaign: its folder, the install options, the missions.
+#include "base/Errors.h"
 #include "catalogue/CatalogueNode.h"
-#include "catalogue/Errors.h"
 #include "catalogue/NodeKey.h"
-#include "catalogue/SettingsAccessor.h"
+#include "store/SettingsAccessor.h"
+#include "store/SettingsKeys.h"
 #include "ui/Forms.h"
 #include "ui/MessageDialog.h"
 #include "ui/Unit1.h"

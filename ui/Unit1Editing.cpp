@@ -1,17 +1,17 @@
 // The commands that add, rename and delete catalogue nodes.
+#include "base/Errors.h"
 #include "catalogue/CatalogueNode.h"
-#include "catalogue/Errors.h"
 #include "catalogue/NodeKey.h"
 #include "catalogue/NodeKeyMoves.h"
-#include "catalogue/SettingsAccessor.h"
+#include "store/SettingsAccessor.h"
 #include "ui/Forms.h"
 #include "ui/HandlerGuard.h"
 #include "ui/InPlaceEditorGuard.h"
 #include "ui/MessageDialog.h"
-#include "ui/TreeItemHitTest.h"
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
 #include "ui/Unit5.h"
+#include "ui/widgets/TreeItemHitTest.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>

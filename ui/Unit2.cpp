@@ -1,17 +1,17 @@
 #include "ui/Unit2.h"
 
 #include "install/MissionFileSet.h"
-#include "ui/BevelPanel.h"
-#include "ui/DirectoryListBox.h"
-#include "ui/DriveComboBox.h"
-#include "ui/FlatLineEdit.h"
-#include "ui/FlatToolBar.h"
 #include "ui/Forms.h"
 #include "ui/HandlerGuard.h"
 #include "ui/MessageDialog.h"
-#include "ui/TabControl.h"
 #include "ui/Unit1.h"
 #include "ui/Unit6.h"
+#include "ui/widgets/BevelPanel.h"
+#include "ui/widgets/DirectoryListBox.h"
+#include "ui/widgets/DriveComboBox.h"
+#include "ui/widgets/FlatLineEdit.h"
+#include "ui/widgets/FlatToolBar.h"
+#include "ui/widgets/TabControl.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

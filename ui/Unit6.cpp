@@ -3,17 +3,17 @@
 #include "gamefinder/GameFolderLookup.h"
 #include "install/FileSystem.h"
 #include "install/InstallRun.h"
-#include "ui/BevelPanel.h"
-#include "ui/FlatLineEdit.h"
-#include "ui/FlatToolBar.h"
 #include "ui/Forms.h"
 #include "ui/HandlerGuard.h"
 #include "ui/InstallDialogAdapter.h"
 #include "ui/MessageDialog.h"
 #include "ui/Pictures.h"
-#include "ui/ToolBarButton.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
+#include "ui/widgets/BevelPanel.h"
+#include "ui/widgets/FlatLineEdit.h"
+#include "ui/widgets/FlatToolBar.h"
+#include "ui/widgets/ToolBarButton.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

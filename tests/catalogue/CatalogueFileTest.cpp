@@ -1,8 +1,8 @@
 #include "catalogue/CatalogueFile.h"
 
+#include "base/Errors.h"
+#include "base/PlatformFile.h"
 #include "catalogue/CatalogueTree.h"
-#include "catalogue/Errors.h"
-#include "catalogue/PlatformFile.h"
 #include "support/ChildProcess.h"
 #include "support/TempDirTest.h"
 

@@ -1,5 +1,5 @@
+#include "base/Errors.h"
 #include "catalogue/CatalogueTree.h"
-#include "catalogue/Errors.h"
 #include "catalogue/NodeKey.h"
 #include "support/ChildProcess.h"
 

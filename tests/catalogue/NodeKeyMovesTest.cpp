@@ -1,9 +1,9 @@
 #include "catalogue/NodeKeyMoves.h"
 
 #include "catalogue/CatalogueTree.h"
-#include "catalogue/NodeKey.h"
-#include "catalogue/RegistryBackend.h"
-#include "catalogue/SettingsAccessor.h"
+#include "store/RegistryBackend.h"
+#include "store/SettingsAccessor.h"
+#include "store/SettingsKeys.h"
 #include "support/TempDirTest.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The game folder from our store or the user's Wine prefixes: the places and their order, the
 // mapping of Windows paths through dosdevices, the choice between prefixes, read-only access
 // and the cache.
-#include "catalogue/NodeKey.h"
-#include "catalogue/RegistryBackend.h"
-#include "catalogue/SettingsAccessor.h"
 #include "gamefinder/GameFolderLookup.h"
 #include "gamefinder/WinePrefixes.h"
+#include "store/RegistryBackend.h"
+#include "store/SettingsAccessor.h"
+#include "store/SettingsKeys.h"
 #include "support/TempDirTest.h"
 
 #include <gtest/gtest.h>

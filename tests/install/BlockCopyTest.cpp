@@ -1,7 +1,7 @@
 #include "install/BlockCopy.h"
 
 #include "InstallTestSupport.h"
-#include "catalogue/Errors.h"
+#include "base/Errors.h"
 #include "support/TempDirTest.h"
 
 #include <gtest/gtest.h>

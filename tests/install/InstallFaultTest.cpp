@@ -6,12 +6,13 @@
 
 #include "FakeInstallDialog.h"
 #include "InstallTestSupport.h"
+#include "base/Errors.h"
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueTree.h"
-#include "catalogue/Errors.h"
 #include "catalogue/NodeKey.h"
-#include "catalogue/SettingsAccessor.h"
 #include "install/FileSystem.h"
+#include "store/SettingsAccessor.h"
+#include "store/SettingsKeys.h"
 
 #include <gtest/gtest.h>
 

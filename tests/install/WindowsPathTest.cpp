@@ -3,7 +3,7 @@
 #ifdef _WIN32
 
 #include "InstallTestSupport.h"
-#include "catalogue/Errors.h"
+#include "base/Errors.h"
 #include "install/BlockCopy.h"
 #include "install/FileSystem.h"
 #include "support/TempDirTest.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
-#include "catalogue/RegistryTree.h"
-#include "catalogue/Win32RegistryBackend.h"
+#include "store/RegistryTree.h"
+#include "store/Win32RegistryBackend.h"
 #endif
 
 #include <cstdlib>

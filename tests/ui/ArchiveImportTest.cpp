@@ -3,7 +3,7 @@
 #include "archive/ArchiveWriter.h"
 #include "catalogue/CatalogueNode.h"
 #include "catalogue/CatalogueTree.h"
-#include "catalogue/NodeKey.h"
+#include "store/SettingsKeys.h"
 #include "ui/ArchiveImport.h"
 #include "ui/Forms.h"
 #include "ui/MessageDialog.h"

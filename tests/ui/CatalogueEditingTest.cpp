@@ -2,8 +2,8 @@
 // node keys of the settings store that follow each change.
 #include "catalogue/CatalogueNode.h"
 #include "catalogue/CatalogueTree.h"
-#include "catalogue/NodeKey.h"
-#include "catalogue/RegistryBackend.h"
+#include "store/RegistryBackend.h"
+#include "store/SettingsKeys.h"
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
 #include "ui/MessageDialog.h"

@@ -2,7 +2,7 @@
 // alternative game folder field.
 #include "catalogue/CatalogueTree.h"
 #include "catalogue/NodeKey.h"
-#include "catalogue/RegistryBackend.h"
+#include "store/RegistryBackend.h"
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
 #include "ui/MessageDialog.h"

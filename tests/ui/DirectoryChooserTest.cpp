@@ -1,16 +1,16 @@
 // The directory chooser: its modes, the folder list, the drive box, the keys and the state it
 // keeps between showings.
-#include "ui/DirectoryListBox.h"
-#include "ui/DriveComboBox.h"
-#include "ui/FlatTabBar.h"
-#include "ui/FlatToolBar.h"
 #include "ui/Forms.h"
 #include "ui/MessageDialog.h"
-#include "ui/TabControl.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit6.h"
 #include "ui/support/UiTestEnvironment.h"
+#include "ui/widgets/DirectoryListBox.h"
+#include "ui/widgets/DriveComboBox.h"
+#include "ui/widgets/FlatTabBar.h"
+#include "ui/widgets/FlatToolBar.h"
+#include "ui/widgets/TabControl.h"
 
 #include <QDir>
 #include <QSignalSpy>

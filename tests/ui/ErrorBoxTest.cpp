@@ -1,7 +1,7 @@
 // The application error box, the handler guard and the about box.
 #include "ui/ErrorBox.h"
 
-#include "catalogue/Errors.h"
+#include "base/Errors.h"
 #include "ui/AboutBox.h"
 #include "ui/Application.h"
 #include "ui/HandlerGuard.h"

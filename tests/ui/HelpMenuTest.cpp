@@ -1,6 +1,6 @@
 // The menus "&Hilfe" and "&Internet": which target each entry hands to the desktop, the readme's
 // path, F1 from anywhere in the main window, and silence when nothing can be opened.
-#include "catalogue/NodeKey.h"
+#include "store/SettingsKeys.h"
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
 #include "ui/LinkTargets.h"

@@ -1,21 +1,21 @@
 // The install dialog: its layout, the rules of its opening, the game folder it settles, the
 // states it keeps between openings, its keys, and what OK hands on to the install run.
 #include "catalogue/CatalogueTree.h"
-#include "catalogue/RegistryBackend.h"
 #include "install/InstallRun.h"
-#include "ui/DirectoryListBox.h"
+#include "store/RegistryBackend.h"
 #include "ui/ErrorBox.h"
-#include "ui/FlatLineEdit.h"
-#include "ui/FlatToolBar.h"
 #include "ui/Forms.h"
 #include "ui/MessageDialog.h"
-#include "ui/TabControl.h"
-#include "ui/ToolBarButton.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit6.h"
 #include "ui/support/MissionFolders.h"
 #include "ui/support/UiTestEnvironment.h"
+#include "ui/widgets/DirectoryListBox.h"
+#include "ui/widgets/FlatLineEdit.h"
+#include "ui/widgets/FlatToolBar.h"
+#include "ui/widgets/TabControl.h"
+#include "ui/widgets/ToolBarButton.h"
 
 #include <QApplication>
 #include <QCheckBox>

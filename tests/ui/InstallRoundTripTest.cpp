@@ -2,13 +2,13 @@
 // backup, which brings the game's own files back.
 #include "catalogue/CatalogueTree.h"
 #include "install/InstallRun.h"
-#include "ui/FlatLineEdit.h"
 #include "ui/Forms.h"
 #include "ui/MessageDialog.h"
 #include "ui/Unit1.h"
 #include "ui/Unit6.h"
 #include "ui/support/MissionFolders.h"
 #include "ui/support/UiTestEnvironment.h"
+#include "ui/widgets/FlatLineEdit.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,7 +1,6 @@
 // The catalogue shows which campaign the game holds, whichever way its files got there.
 #include "catalogue/CatalogueTree.h"
 #include "ui/ErrorBox.h"
-#include "ui/FlatLineEdit.h"
 #include "ui/Forms.h"
 #include "ui/InstalledCampaignMarker.h"
 #include "ui/MessageDialog.h"
@@ -9,6 +8,7 @@
 #include "ui/Unit6.h"
 #include "ui/support/MissionFolders.h"
 #include "ui/support/UiTestEnvironment.h"
+#include "ui/widgets/FlatLineEdit.h"
 
 #include <QCheckBox>
 #include <QFont>

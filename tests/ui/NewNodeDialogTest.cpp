@@ -3,13 +3,13 @@
 #include "catalogue/CatalogueNode.h"
 #include "catalogue/CatalogueTree.h"
 #include "ui/ErrorBox.h"
-#include "ui/FlatLineEdit.h"
 #include "ui/Forms.h"
 #include "ui/MessageDialog.h"
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
 #include "ui/Unit5.h"
 #include "ui/support/UiTestEnvironment.h"
+#include "ui/widgets/FlatLineEdit.h"
 
 #include <QApplication>
 #include <QFile>

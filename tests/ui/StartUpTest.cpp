@@ -1,8 +1,8 @@
 // Start-up of the program: the catalogue directory, the first activation and the close question.
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueTree.h"
-#include "catalogue/NodeKey.h"
-#include "catalogue/RegistryBackend.h"
+#include "store/RegistryBackend.h"
+#include "store/SettingsKeys.h"
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
 #include "ui/MessageDialog.h"

@@ -1,9 +1,9 @@
 // The game folder from a Wine prefix, as a Linux player has it: no entry in our store, the
 // game's key in the prefix's registry. The install dialog takes it without a word and the
 // install writes there; the registry box's tip names the folder and where it came from.
-#include "catalogue/NodeKey.h"
-#include "catalogue/RegistryBackend.h"
 #include "install/InstallRun.h"
+#include "store/RegistryBackend.h"
+#include "store/SettingsKeys.h"
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
 #include "ui/MessageDialog.h"

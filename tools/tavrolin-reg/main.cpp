@@ -2,8 +2,8 @@
 // On Linux also "tavrolin-reg gamefolder": the game folder an install would use now, and where
 // it came from (our store or a Wine prefix).
 
-#include "catalogue/Errors.h"
-#include "catalogue/RegCommand.h"
+#include "base/Errors.h"
+#include "store/RegCommand.h"
 #ifdef TAVROLIN_HAS_GAMEFINDER
 #include "gamefinder/GameFolderLookup.h"
 #endif

@@ -1,7 +1,7 @@
 #include "ui/support/UiTestEnvironment.h"
 
-#include "catalogue/RegistryBackend.h"
-#include "catalogue/SettingsAccessor.h"
+#include "store/RegistryBackend.h"
+#include "store/SettingsAccessor.h"
 #include "ui/AboutBox.h"
 #include "ui/Application.h"
 #include "ui/ErrorBox.h"

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace tavrolin {
+
+// Keys and values of the settings store that the program uses.
+namespace settings {
+inline constexpr const char* CatalogueDirectoryKey = "SOFTWARE\\Varnek\\Campaign\\1.0.2.10\\Verzeichnis";
+inline constexpr const char* CatalogueDirectoryValue = "Pfad";
+inline constexpr const char* GameFolderKey = "SOFTWARE\\Varnek\\Campaign\\S2-Verzeichnis";
+inline constexpr const char* GameFolderValue = "S2-Path";
+inline constexpr const char* NodeKeysRoot = "SOFTWARE\\Varnek\\Campaign\\Verzeichnis";
+inline constexpr const char* NodePathValue = "Path";
+inline constexpr const char* GameRegistryKey = "SOFTWARE\\BLUE_BYTE\\SETTLERS2";
+inline constexpr const char* GameRegistryValue = "PATH";
+} // namespace settings
+
+} // namespace tavrolin

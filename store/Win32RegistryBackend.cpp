@@ -1,0 +1,311 @@
+#include "store/Win32RegistryBackend.h"
+
+#include "base/Errors.h"
+#include "base/Windows1252.h"
+#include "store/RegistryNames.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <utility>
+#include <windows.h>
+
+namespace tavrolin {
+
+namespace {
+
+// Full access, in the registry view of 32-bit programs. On 64-bit Windows the game's entry and
+// the settings of the 32-bit releases of this program lie there (below Wow6432Node); on 32-bit
+// Windows the flag changes nothing.
+constexpr REGSAM FullAccess = KEY_ALL_ACCESS | KEY_WOW64_32KEY;
+
+std::string& defaultRootPath()
+{
+    static std::string path;
+    return path;
+}
+
+HKEY toHkey(RegistryBackend::KeyHandle key)
+{
+    return reinterpret_cast<HKEY>(key);
+}
+
+RegistryBackend::KeyHandle toHandle(HKEY key)
+{
+    return reinterpret_cast<RegistryBackend::KeyHandle>(key);
+}
+
+// The ANSI form of a UTF-8 name or path, or nullopt when the code page cannot hold it: a '?'
+// in its place would reach another key. Like every caller of the ANSI functions, the registry
+// sees the name up to its first zero byte.
+std::optional<std::string> toAnsi(std::string_view utf8)
+{
+    bool encodable = true;
+    std::string ansi = utf8ToWindows1252(upToFirstZero(utf8), &encodable);
+    if (!encodable)
+        return std::nullopt;
+    return ansi;
+}
+
+bool isText(DWORD type)
+{
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+// Text data travel as UTF-8 through the store's interface and as Windows-1252 in the registry.
+std::vector<std::uint8_t> textDataFromAnsi(const std::vector<std::uint8_t>& data)
+{
+    const std::string utf8 = windows1252ToUtf8(
+        std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    return {utf8.begin(), utf8.end()};
+}
+
+std::optional<std::vector<std::uint8_t>> textDataToAnsi(const std::vector<std::uint8_t>& data)
+{
+    bool encodable = true;
+    const std::string ansi = utf8ToWindows1252(
+        std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), &encodable);
+    if (!encodable)
+        return std::nullopt;
+    return std::vector<std::uint8_t>(ansi.begin(), ansi.end());
+}
+
+// The longest subkey name, value name and value data of a key, from RegQueryInfoKeyA.
+struct KeyLimits {
+    DWORD subkeyNameLength = 0;
+    DWORD valueNameLength = 0;
+    DWORD valueDataSize = 0;
+};
+
+std::optional<KeyLimits> queryLimits(HKEY key)
+{
+    KeyLimits limits;
+    const LONG result =
+        RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, &limits.subkeyNameLength, nullptr,
+                         nullptr, &limits.valueNameLength, &limits.valueDataSize, nullptr, nullptr);
+    if (result != ERROR_SUCCESS)
+        return std::nullopt;
+    return limits;
+}
+
+// The name of a value as it was created, which a lookup by another case does not tell: found
+// by enumerating the key's values. The looked-up name when enumeration fails.
+std::string storedValueName(HKEY key, const std::string& ansiName)
+{
+    const std::string wanted = windows1252ToUtf8(ansiName);
+    const auto limits = queryLimits(key);
+    if (limits) {
+        std::string name(limits->valueNameLength + 1, '\0');
+        for (DWORD index = 0;; ++index) {
+            DWORD length = static_cast<DWORD>(name.size());
+            const LONG result =
+                RegEnumValueA(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+            if (result != ERROR_SUCCESS)
+                break;
+            std::string candidate = windows1252ToUtf8(std::string_view(name.data(), length));
+            if (registryNamesEqual(candidate, wanted))
+                return candidate;
+        }
+    }
+    return wanted;
+}
+
+} // namespace
+
+Win32RegistryBackend::Win32RegistryBackend() : m_root(toHandle(HKEY_LOCAL_MACHINE)) {}
+
+Win32RegistryBackend::Win32RegistryBackend(std::string_view rootPath)
+    : m_root(toHandle(HKEY_LOCAL_MACHINE))
+{
+    const auto root = createKey(m_root, rootPath);
+    if (!root)
+        throw Error("Registry root " + std::string(rootPath) + " cannot be created");
+    m_root = *root;
+    m_ownsRoot = true;
+}
+
+Win32RegistryBackend::~Win32RegistryBackend()
+{
+    if (m_ownsRoot)
+        RegCloseKey(toHkey(m_root));
+}
+
+std::optional<RegistryBackend::KeyHandle> Win32RegistryBackend::openKey(KeyHandle parent,
+                                                                        std::string_view subPath)
+{
+    const auto path = toAnsi(subPath);
+    if (!path)
+        return std::nullopt;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(toHkey(parent), path->c_str(), 0, FullAccess, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    return toHandle(key);
+}
+
+std::optional<RegistryBackend::KeyHandle> Win32RegistryBackend::createKey(KeyHandle parent,
+                                                                          std::string_view subPath)
+{
+    const auto path = toAnsi(subPath);
+    // The registry refuses a sub-path that begins with a backslash; Wine's 32-bit view would
+    // take it, so it is refused here for every implementation alike.
+    if (!path || (!path->empty() && path->front() == '\\'))
+        return std::nullopt;
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(toHkey(parent), path->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        FullAccess, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return std::nullopt;
+    return toHandle(key);
+}
+
+void Win32RegistryBackend::closeKey(KeyHandle key)
+{
+    // The root stays open for the backend's lifetime; HKEY_LOCAL_MACHINE is never closed.
+    if (key == 0 || key == m_root)
+        return;
+    RegCloseKey(toHkey(key));
+}
+
+ValueStatus Win32RegistryBackend::queryValue(KeyHandle key, std::string_view name,
+                                             RegistryValue& value)
+{
+    // A name that the code page cannot hold cannot name a value written through it either.
+    const auto ansiName = toAnsi(name);
+    if (!ansiName)
+        return ValueStatus::Missing;
+    DWORD type = REG_NONE;
+    DWORD size = 0;
+    LONG result = RegQueryValueExA(toHkey(key), ansiName->c_str(), nullptr, &type, nullptr, &size);
+    std::vector<std::uint8_t> data;
+    // The size can grow between the two calls; then ask again.
+    while (result == ERROR_SUCCESS || result == ERROR_MORE_DATA) {
+        data.resize(size);
+        result = RegQueryValueExA(toHkey(key), ansiName->c_str(), nullptr, &type,
+                                  data.empty() ? nullptr : data.data(), &size);
+        if (result == ERROR_SUCCESS) {
+            data.resize(size);
+            value.name = storedValueName(toHkey(key), *ansiName);
+            value.type = static_cast<ValueType>(type);
+            value.data = isText(type) ? textDataFromAnsi(data) : std::move(data);
+            return ValueStatus::Found;
+        }
+    }
+    return result == ERROR_FILE_NOT_FOUND ? ValueStatus::Missing : ValueStatus::Unreadable;
+}
+
+bool Win32RegistryBackend::setValue(KeyHandle key, const RegistryValue& value)
+{
+    const auto ansiName = toAnsi(value.name);
+    if (!ansiName)
+        return false;
+    const auto type = static_cast<DWORD>(value.type);
+    std::vector<std::uint8_t> data = value.data;
+    if (isText(type)) {
+        auto ansiData = textDataToAnsi(value.data);
+        if (!ansiData)
+            return false;
+        data = std::move(*ansiData);
+    }
+    return RegSetValueExA(toHkey(key), ansiName->c_str(), 0, type,
+                          data.empty() ? nullptr : data.data(),
+                          static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
+}
+
+bool Win32RegistryBackend::deleteValue(KeyHandle key, std::string_view name)
+{
+    const auto ansiName = toAnsi(name);
+    return ansiName && RegDeleteValueA(toHkey(key), ansiName->c_str()) == ERROR_SUCCESS;
+}
+
+bool Win32RegistryBackend::deleteKey(KeyHandle parent, std::string_view subPath)
+{
+    const auto path = toAnsi(subPath);
+    // An empty sub-path names parent itself, which for the root is refused.
+    if (!path || (path->empty() && parent == m_root))
+        return false;
+    // RegDeleteKeyA takes a path in the 64-bit view, so the key's parent is opened in the view of
+    // the other calls first and the last name deleted below it.
+    const size_t end = path->find_last_not_of('\\');
+    const size_t separator = end == std::string::npos ? std::string::npos : path->rfind('\\', end);
+    if (separator == std::string::npos || path->front() == '\\')
+        return RegDeleteKeyA(toHkey(parent), path->c_str()) == ERROR_SUCCESS;
+    HKEY keyParent = nullptr;
+    const std::string parentPath = path->substr(0, separator);
+    if (RegOpenKeyExA(toHkey(parent), parentPath.c_str(), 0, FullAccess, &keyParent) !=
+        ERROR_SUCCESS)
+        return false;
+    const std::string name = path->substr(separator + 1);
+    const bool deleted = RegDeleteKeyA(keyParent, name.c_str()) == ERROR_SUCCESS;
+    RegCloseKey(keyParent);
+    return deleted;
+}
+
+std::vector<std::string> Win32RegistryBackend::subkeyNames(KeyHandle key)
+{
+    std::vector<std::string> names;
+    const auto limits = queryLimits(toHkey(key));
+    if (!limits)
+        return names;
+    std::string buffer(limits->subkeyNameLength + 1, '\0');
+    for (DWORD index = 0;; ++index) {
+        DWORD length = static_cast<DWORD>(buffer.size());
+        const LONG result = RegEnumKeyExA(toHkey(key), index, buffer.data(), &length, nullptr,
+                                          nullptr, nullptr, nullptr);
+        if (result == ERROR_MORE_DATA) {
+            // A longer key appeared since the limits were taken: retry this index.
+            buffer.resize(buffer.size() * 2);
+            --index;
+            continue;
+        }
+        if (result != ERROR_SUCCESS)
+            break;
+        names.push_back(windows1252ToUtf8(std::string_view(buffer.data(), length)));
+    }
+    return names;
+}
+
+std::vector<RegistryValue> Win32RegistryBackend::values(KeyHandle key)
+{
+    std::vector<RegistryValue> result;
+    const auto limits = queryLimits(toHkey(key));
+    if (!limits)
+        return result;
+    std::string name(limits->valueNameLength + 1, '\0');
+    std::vector<std::uint8_t> data(limits->valueDataSize + 1);
+    for (DWORD index = 0;; ++index) {
+        DWORD nameLength = static_cast<DWORD>(name.size());
+        DWORD dataSize = static_cast<DWORD>(data.size());
+        DWORD type = REG_NONE;
+        const LONG status = RegEnumValueA(toHkey(key), index, name.data(), &nameLength, nullptr,
+                                          &type, data.data(), &dataSize);
+        if (status == ERROR_MORE_DATA) {
+            // A value grew since the limits were taken: retry this index with larger buffers.
+            name.resize(name.size() * 2);
+            data.resize(data.size() * 2);
+            --index;
+            continue;
+        }
+        if (status != ERROR_SUCCESS)
+            break;
+        RegistryValue value;
+        value.name = windows1252ToUtf8(std::string_view(name.data(), nameLength));
+        value.type = static_cast<ValueType>(type);
+        std::vector<std::uint8_t> bytes(data.begin(), data.begin() + dataSize);
+        value.data = isText(type) ? textDataFromAnsi(bytes) : std::move(bytes);
+        result.push_back(std::move(value));
+    }
+    return result;
+}
+
+void setDefaultRegistryRoot(std::string rootPath)
+{
+    defaultRootPath() = std::move(rootPath);
+}
+
+std::unique_ptr<RegistryBackend> openDefaultRegistry()
+{
+    if (!defaultRootPath().empty())
+        return std::make_unique<Win32RegistryBackend>(defaultRootPath());
+    return std::make_unique<Win32RegistryBackend>();
+}
+
+} // namespace tavrolin
