@@ -330,6 +330,8 @@ struct Scan {
     std::map<std::string, std::string> symlinks; // joined path -> stored target
     EntryPath root;
     std::uint64_t bytesInRoot = 0;
+    // The files and folders that unpacking the campaign makes, before any copy for a link.
+    std::uint64_t itemsInRoot = 0;
 };
 
 std::string foldedAscii(std::string name)
@@ -419,15 +421,23 @@ private:
         if (m_written > m_limits.maxUnpackedBytes)
             refuse(Refusal::TooLarge, {}, m_limits);
     }
+    // One more file or folder on disk.
+    void addMade()
+    {
+        if (++m_made > m_limits.maxEntries)
+            refuse(Refusal::TooManyEntries, {}, m_limits);
+    }
     void writeFile(struct archive* a, const Entry& entry, const fs::path& file,
                    std::uint64_t total);
-    void copyLinked(const fs::path& from, const fs::path& to);
+    void copyLinked(const fs::path& from, const fs::path& to, std::uint64_t total);
+    void copyLinkedFile(const fs::path& from, const fs::path& to, std::uint64_t total);
 
     std::string m_archivePath;
     const ProgressCallback& m_progress;
     const UnpackLimits& m_limits;
     std::uint64_t m_archiveSize = 0;
     std::uint64_t m_written = 0;
+    std::uint64_t m_made = 0;
 };
 
 // libarchive inflates gzip streams without testing their check sums, so damage that still
@@ -515,6 +525,23 @@ Scan Unpacker::scan()
         if (inCampaign)
             scan.bytesInRoot += entry.size;
     }
+
+    // Every folder counts as an entry, also those that an archive only names as the parents of
+    // its files: each made on disk costs as much as a file.
+    std::set<std::string> made;
+    for (const Entry& entry : scan.entries) {
+        if (!isWithin(entry.path, scan.root) || entry.path == scan.root)
+            continue;
+        for (size_t depth = scan.root.size() + 1; depth < entry.path.size(); ++depth)
+            made.insert(joined(EntryPath(entry.path.begin(), entry.path.begin() + depth)));
+        // Links without data are counted as they are copied.
+        if (entry.kind == EntryKind::Folder || entry.kind == EntryKind::File ||
+            (entry.kind == EntryKind::Hardlink && entry.size > 0))
+            made.insert(joined(entry.path));
+        if (made.size() > m_limits.maxEntries)
+            refuse(Refusal::TooManyEntries, {}, m_limits);
+    }
+    scan.itemsInRoot = made.size();
     return scan;
 }
 
@@ -579,22 +606,42 @@ void Unpacker::writeFile(struct archive* a, const Entry& entry, const fs::path& 
                                    std::error_code(errno, std::generic_category()));
 }
 
-void Unpacker::copyLinked(const fs::path& from, const fs::path& to)
+void Unpacker::copyLinkedFile(const fs::path& from, const fs::path& to, std::uint64_t total)
+{
+    addMade();
+    addWritten(fs::file_size(from));
+    fs::copy_file(from, to);
+    report(UnpackProgress::Phase::Unpacking, m_written, total);
+}
+
+// Copies what a link points at one file or folder at a time. Links that point at each other's
+// folders multiply: every copy counts against the limits as an entry of the archive does, and
+// the progress callback can stop it between any two.
+void Unpacker::copyLinked(const fs::path& from, const fs::path& to, std::uint64_t total)
 {
     std::error_code error;
     if (fs::exists(fs::symlink_status(to, error)))
         return; // the place is taken; the entry there stays
-    if (fs::is_regular_file(fs::symlink_status(from, error))) {
-        addWritten(fs::file_size(from));
+    const fs::file_status source = fs::symlink_status(from, error);
+    if (fs::is_regular_file(source)) {
         fs::create_directories(to.parent_path());
-        fs::copy_file(from, to);
-    } else if (fs::is_directory(fs::symlink_status(from, error))) {
-        for (const auto& item : fs::recursive_directory_iterator(from)) {
-            if (item.is_regular_file())
-                addWritten(item.file_size());
-        }
+        copyLinkedFile(from, to, total);
+    } else if (fs::is_directory(source)) {
+        addMade();
         fs::create_directories(to);
-        fs::copy(from, to, fs::copy_options::recursive);
+        report(UnpackProgress::Phase::Unpacking, m_written, total);
+        for (auto item = fs::recursive_directory_iterator(from);
+             item != fs::recursive_directory_iterator(); ++item) {
+            const fs::path place = to / item->path().lexically_relative(from);
+            const fs::file_status status = item->symlink_status();
+            if (fs::is_directory(status)) {
+                addMade();
+                fs::create_directory(place);
+                report(UnpackProgress::Phase::Unpacking, m_written, total);
+            } else if (fs::is_regular_file(status)) {
+                copyLinkedFile(item->path(), place, total);
+            }
+        }
     }
 }
 
@@ -604,6 +651,7 @@ void Unpacker::unpack(const Scan& scan, const fs::path& folder)
     struct archive* a = handle.get();
     const size_t rootDepth = scan.root.size();
     std::vector<std::pair<fs::path, fs::path>> linkCopies; // from, to
+    m_made = scan.itemsInRoot;
     const SymlinkLookup lookup = lookupIn(scan.symlinks);
     report(UnpackProgress::Phase::Unpacking, 0, scan.bytesInRoot);
     for (;;) {
@@ -650,7 +698,7 @@ void Unpacker::unpack(const Scan& scan, const fs::path& folder)
         const std::string fromText = from.lexically_normal().string() + "/";
         if (to.lexically_normal().string().starts_with(fromText))
             continue;
-        copyLinked(from, to);
+        copyLinked(from, to, scan.bytesInRoot);
     }
 }
 

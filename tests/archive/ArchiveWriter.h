@@ -74,6 +74,28 @@ inline std::vector<ArchiveItem> campaignItems(const std::string& prefix, bool up
     return items;
 }
 
+// A link bomb: a campaign below "Camp/" whose folder Bombe holds levels folders, each with two
+// links to the next; the last one holds bottom. Written deepest first, so that each level is
+// copied once the level it points at holds its copies: 2^levels copies of the bottom from an
+// archive of a few KB.
+inline std::vector<ArchiveItem> linkBomb(int levels, const std::vector<ArchiveItem>& bottom)
+{
+    const auto level = [](int number) { return "Camp/Bombe/L" + std::to_string(number); };
+    std::vector<ArchiveItem> items = campaignItems("Camp/");
+    items.push_back(folderItem(level(levels) + "/"));
+    for (const ArchiveItem& item : bottom) {
+        ArchiveItem placed = item;
+        placed.path = level(levels) + "/" + item.path;
+        items.push_back(placed);
+    }
+    for (int number = levels - 1; number >= 0; --number) {
+        for (const char* name : {"/a", "/b"})
+            items.push_back(linkItem(ArchiveItem::Type::Symlink, level(number) + name,
+                                     "../L" + std::to_string(number + 1)));
+    }
+    return items;
+}
+
 // Writes the items; names are handed to libarchive as UTF-8. Throws when libarchive refuses.
 inline void writeArchive(const std::string& path, const ArchiveFormat& format,
                          const std::vector<ArchiveItem>& items)

@@ -15,6 +15,7 @@ using tavrolin::testing::ArchiveFormat;
 using tavrolin::testing::ArchiveItem;
 using tavrolin::testing::campaignItems;
 using tavrolin::testing::fileItem;
+using tavrolin::testing::linkBomb;
 using tavrolin::testing::linkItem;
 using tavrolin::testing::writeArchive;
 using Type = ArchiveItem::Type;
@@ -381,6 +382,53 @@ TEST_F(CampaignUnpackerTest, progress_reportsBothPhasesAndCancelLeavesNothing)
         EXPECT_THROW(unpackCampaign(file, campaigns(), cancelLater), UnpackCancelled);
         EXPECT_FALSE(fs::exists(campaigns()));
     }
+}
+
+TEST_F(CampaignUnpackerTest, linkBomb_everyCopyCountsAgainstTheLimits)
+{
+    struct Case {
+        std::string name;
+        std::vector<ArchiveItem> bottom;
+        UnpackLimits limits;
+        Refusal reason;
+    };
+    UnpackLimits fewEntries;
+    fewEntries.maxEntries = 1000;
+    UnpackLimits fewBytes;
+    fewBytes.maxUnpackedBytes = 4 << 20;
+    const std::vector<Case> cases{
+        // No byte at all: only the folders made for the links add up.
+        {"folders", {tavrolin::testing::folderItem("leer/")}, fewEntries, Refusal::TooManyEntries},
+        {"bytes", {fileItem("karte.wld", std::string(64 << 10, 'k'))}, fewBytes, Refusal::TooLarge},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string file =
+            archive("bombe-" + test.name + ".tar.gz", TarGz, linkBomb(14, test.bottom));
+        EXPECT_LT(fs::file_size(file), 16u << 10);
+        expectRefused(file, test.reason, test.limits);
+    }
+}
+
+TEST_F(CampaignUnpackerTest, linkBomb_cancelStopsTheCopying)
+{
+    const std::string file =
+        archive("bombe.tar.gz", TarGz, linkBomb(14, {tavrolin::testing::folderItem("leer/")}));
+    // "Abbrechen" once every byte of the archive is written: only the link copies are left.
+    bool archiveWritten = false;
+    int callsAfter = 0;
+    const auto cancelDuringCopies = [&](const UnpackProgress& progress) {
+        if (archiveWritten) {
+            ++callsAfter;
+            return false;
+        }
+        archiveWritten = progress.phase == UnpackProgress::Phase::Unpacking && progress.total > 0 &&
+                         progress.done == progress.total;
+        return true;
+    };
+    EXPECT_THROW(unpackCampaign(file, campaigns(), cancelDuringCopies), UnpackCancelled);
+    EXPECT_EQ(callsAfter, 1);
+    EXPECT_FALSE(fs::exists(campaigns()));
 }
 
 } // namespace
