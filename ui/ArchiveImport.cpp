@@ -224,6 +224,13 @@ void ArchiveImport::addArchive(const QString& file, const QPersistentModelIndex&
     ticker.stop();
     progress.hide();
 
+    if (cancelled && campaign) {
+        // "Abbrechen" came after the last look at it, or the program is quitting: the campaign
+        // is complete but not wanted any more.
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::u8path(campaign->folder), ignored);
+        return;
+    }
     if (failure) {
         try {
             std::rethrow_exception(failure);

@@ -15,11 +15,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 using tavrolin::CatalogueNode;
@@ -74,9 +79,14 @@ private slots:
     void drop_ofAnArchiveOntoANode_addsIntoItsTopLevelGroup();
     void drop_ofFoldersBesideTheNodes_addsThemAtTheTopLevelWithoutCopying();
     void qtDialogs_speakGerman();
+    void cancel_whileLinksAreCopied_stopsAndAddsNoNode();
+    void quitting_whileLinksAreCopied_endsTheUnpackingAtOnce();
 
 private:
     QString writeArchive(const QString& name, const std::vector<tavrolin::testing::ArchiveItem>& items);
+    // Chooses a link bomb in the menu and calls act once everything of the archive itself is
+    // written, while the copies for its links are made. Returns after the unpacking has ended.
+    void addLinkBomb(const std::function<void(QProgressDialog&)>& act);
 
     std::unique_ptr<UiTestEnvironment> m_env;
     QString m_chooserFolder;
@@ -229,6 +239,59 @@ void ArchiveImportTest::qtDialogs_speakGerman()
     QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("Öffnen"));
     // The program's own German key names still win.
     QCOMPARE(QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText), QStringLiteral("Entf"));
+}
+
+void ArchiveImportTest::addLinkBomb(const std::function<void(QProgressDialog&)>& act)
+{
+    m_chosenFile =
+        writeArchive(QStringLiteral("bombe.zip"),
+                     tavrolin::testing::linkBomb(16, {tavrolin::testing::folderItem("leer/")}));
+    bool acted = false;
+    QTimer watcher;
+    watcher.setInterval(10);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        // Full once every byte of the archive is written.
+        auto* progress = Form1->findChild<QProgressDialog*>();
+        if (acted || !progress || progress->value() < progress->maximum())
+            return;
+        acted = true;
+        act(*progress);
+    });
+    watcher.start();
+    Form1->KampagneausArchiv1->trigger();
+    watcher.stop();
+    QVERIFY(acted);
+}
+
+void ArchiveImportTest::cancel_whileLinksAreCopied_stopsAndAddsNoNode()
+{
+    const QByteArray before = m_env->readFile(QStringLiteral("start/Campaigns.itm"));
+    addLinkBomb([](QProgressDialog& progress) {
+        auto* button = progress.findChild<QPushButton*>();
+        QVERIFY(button && button->text() == QStringLiteral("Abbrechen"));
+        button->click();
+    });
+    QCOMPARE(outline().size(), 4);
+    QCOMPARE(m_env->readFile(QStringLiteral("start/Campaigns.itm")), before);
+    QVERIFY(MessageDialog::history().isEmpty());
+    QVERIFY(!QFileInfo::exists(m_env->path(QStringLiteral("start/Kampagnen"))));
+}
+
+void ArchiveImportTest::quitting_whileLinksAreCopied_endsTheUnpackingAtOnce()
+{
+    QElapsedTimer sinceQuit;
+    // Quitting ends every event loop, also the one that waits for the unpacking.
+    addLinkBomb([&](QProgressDialog&) {
+        sinceQuit.start();
+        QCoreApplication::exit(0);
+    });
+    const qint64 waited = sinceQuit.elapsed();
+    // Lets event loops run again for the rest of the test: exec() starts afresh.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    QVERIFY2(waited < 10000, qPrintable(QString::number(waited) + " ms"));
+    QCOMPARE(outline().size(), 4);
+    QVERIFY(!QFileInfo::exists(m_env->path(QStringLiteral("start/Kampagnen"))));
 }
 
 QTEST_MAIN(ArchiveImportTest)
