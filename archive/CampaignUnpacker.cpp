@@ -140,9 +140,12 @@ std::string countText(std::uint64_t count)
                " Einträge und wird nicht entpackt!";
         break;
     case Refusal::Inflation:
-        text = "Die Datei " + quoted + " wächst beim Entpacken auf mehr als das " +
-               std::to_string(limits.maxInflation) +
-               "-Fache ihrer Größe im Archiv; das Archiv wird nicht entpackt!";
+        text = detail.empty() ? "Das Archiv wächst beim Entpacken auf mehr als das " +
+                                    std::to_string(limits.maxInflation) +
+                                    "-Fache seiner Größe und wird nicht entpackt!"
+                              : "Die Datei " + quoted + " wächst beim Entpacken auf mehr als das " +
+                                    std::to_string(limits.maxInflation) +
+                                    "-Fache ihrer Größe im Archiv; das Archiv wird nicht entpackt!";
         break;
     case Refusal::NoCampaign:
         text = "Das Archiv enthält keine Kampagne: keinen Ordner mit den Unterordnern Maps und "
@@ -262,6 +265,22 @@ ArchiveHandle openArchive(const std::string& path)
     if (archive_read_has_encrypted_entries(a) > 0)
         refuse(Refusal::Encrypted, entryName);
     refuse(Refusal::Corrupt);
+}
+
+// Whether the read position counts the packed bytes of one entry truly: zip, tar and lha keep
+// each entry's data in one piece, read front to back. 7z, rar and cab pack many files into
+// shared blocks, and the reader moves about in the file (7z reads its index at the end first),
+// so there the position says nothing about one entry.
+bool positionCountsEntryBytes(struct archive* a)
+{
+    switch (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) {
+    case ARCHIVE_FORMAT_ZIP:
+    case ARCHIVE_FORMAT_TAR:
+    case ARCHIVE_FORMAT_LHA:
+        return true;
+    default:
+        return false;
+    }
 }
 
 enum class EntryKind { File, Folder, Symlink, Hardlink };
@@ -421,6 +440,22 @@ private:
         if (m_written > m_limits.maxUnpackedBytes)
             refuse(Refusal::TooLarge, {}, m_limits);
     }
+    // Refuses an entry that has grown far beyond its packed bytes. Where the format does not
+    // tell those, the whole archive's growth counts: all bytes unpacked from it so far against
+    // its size.
+    void checkGrowth(struct archive* a, const Entry& entry, std::uint64_t produced,
+                     la_int64_t startPosition)
+    {
+        if (positionCountsEntryBytes(a)) {
+            const la_int64_t consumed = archive_filter_bytes(a, -1) - startPosition;
+            if (produced > m_limits.inflationFloorBytes &&
+                produced > m_limits.maxInflation * std::uint64_t(consumed > 0 ? consumed : 0))
+                refuse(Refusal::Inflation, joined(entry.path), m_limits);
+        } else if (m_fromArchive > m_limits.inflationFloorBytes && m_archiveSize > 0 &&
+                   m_fromArchive > m_limits.maxInflation * m_archiveSize) {
+            refuse(Refusal::Inflation, {}, m_limits);
+        }
+    }
     // One more file or folder on disk.
     void addMade()
     {
@@ -437,6 +472,7 @@ private:
     const UnpackLimits& m_limits;
     std::uint64_t m_archiveSize = 0;
     std::uint64_t m_written = 0;
+    std::uint64_t m_fromArchive = 0; // m_written without the copies for links
     std::uint64_t m_made = 0;
 };
 
@@ -580,11 +616,9 @@ void Unpacker::writeFile(struct archive* a, const Entry& entry, const fs::path& 
         if (status != ARCHIVE_OK)
             refuseFailedRead(a, joined(entry.path));
         produced += size;
+        m_fromArchive += size;
         addWritten(size);
-        const la_int64_t consumed = archive_filter_bytes(a, -1) - startPosition;
-        if (produced > m_limits.inflationFloorBytes &&
-            produced > m_limits.maxInflation * std::uint64_t(consumed > 0 ? consumed : 0))
-            refuse(Refusal::Inflation, joined(entry.path), m_limits);
+        checkGrowth(a, entry, produced, startPosition);
         const auto* bytes = static_cast<const char*>(block);
         for (size_t written = 0; written < size;) {
             const ssize_t result = ::pwrite(descriptor, bytes + written, size - written,

@@ -10,7 +10,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-translations-l10n libgl-dev libsqlite3-dev libgtest-dev googletest
-    libarchive-dev zlib1g-dev libxxhash-dev
+    libarchive-dev zlib1g-dev libxxhash-dev p7zip-full
     xvfb xauth xdotool jwm imagemagick x11-utils
     fonts-liberation fonts-dejavu-core
 )

@@ -5,6 +5,7 @@
 #include "support/TempDirTest.h"
 #include "archive/ArchiveWriter.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -37,6 +38,20 @@ std::string readAll(const fs::path& path)
 void writeBytes(const fs::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Bytes that no compression shrinks, the same for the same seed.
+std::string noise(size_t size, std::uint64_t seed)
+{
+    std::string bytes(size, '\0');
+    std::uint64_t state = seed * 0x9E3779B97F4A7C15u + 1;
+    for (char& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        byte = static_cast<char>(state >> 24);
+    }
+    return bytes;
 }
 
 std::vector<ArchiveItem> with(std::vector<ArchiveItem> items, const std::vector<ArchiveItem>& more)
@@ -289,10 +304,16 @@ TEST_F(CampaignUnpackerTest, damagedArchives_areRefusedAsCorrupt)
 
 TEST_F(CampaignUnpackerTest, bombs_areRefusedByTheirLimits)
 {
-    // One entry of 30 MB zeros packs to some 30 KB.
-    expectRefused(archive("bombe.zip", Zip,
-                          with(campaignItems("C/"), {fileItem("C/Maps/null.wld", std::string(30 << 20, '\0'))})),
-                  Refusal::Inflation);
+    // One entry of 30 MB zeros packs to some 30 KB. 7z tells no entry's packed size: there the
+    // whole archive's growth counts.
+    for (const auto& [name, format] : std::vector<std::pair<std::string, ArchiveFormat>>{
+             {"bombe.zip", Zip}, {"bombe.7z", SevenZip}}) {
+        SCOPED_TRACE(name);
+        expectRefused(archive(name, format,
+                              with(campaignItems("C/"),
+                                   {fileItem("C/Maps/null.wld", std::string(30 << 20, '\0'))})),
+                      Refusal::Inflation);
+    }
 
     std::vector<ArchiveItem> many = campaignItems("C/");
     for (int i = 0; many.size() <= 50000; ++i)
@@ -429,6 +450,36 @@ TEST_F(CampaignUnpackerTest, linkBomb_cancelStopsTheCopying)
     EXPECT_THROW(unpackCampaign(file, campaigns(), cancelDuringCopies), UnpackCancelled);
     EXPECT_EQ(callsAfter, 1);
     EXPECT_FALSE(fs::exists(campaigns()));
+}
+
+TEST_F(CampaignUnpackerTest, ordinary7zFromThe7zProgram_unpacksLargeFiles)
+{
+    if (std::system("command -v 7z >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "The program 7z (Debian package p7zip-full) is missing; "
+                        "scripts/install-deps.sh installs it.";
+    // Maps of several MB that do not compress, as in campaigns with pictures or music.
+    std::vector<ArchiveItem> items = campaignItems("Camp/");
+    for (ArchiveItem& item : items) {
+        if (item.path == "Camp/Maps/Miss200.wld" || item.path == "Camp/Maps/Miss205.wld")
+            item.content = noise(5 << 20, item.path.size() + item.path.back());
+    }
+    items.push_back(fileItem("Camp/Musik.ogg", noise(3 << 20, 7)));
+    for (const ArchiveItem& item : items) {
+        fs::create_directories(fs::path(path("quelle/" + item.path)).parent_path());
+        writeBytes(path("quelle/" + item.path), item.content);
+    }
+    for (const char* solid : {"on", "off"}) {
+        SCOPED_TRACE(std::string("solid ") + solid);
+        const std::string file = path(std::string("camp-solid-") + solid + ".7z");
+        const std::string command = "cd '" + path("quelle") + "' && 7z a -t7z -bd -ms=" + solid +
+                                    " '" + file + "' Camp >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const UnpackedCampaign campaign = unpackCampaign(file, campaigns());
+        EXPECT_TRUE(campaign.missingFiles.empty());
+        for (const ArchiveItem& item : items)
+            EXPECT_EQ(readAll(campaign.folder + item.path.substr(4)), item.content) << item.path;
+        fs::remove_all(campaigns());
+    }
 }
 
 } // namespace
