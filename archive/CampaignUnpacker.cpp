@@ -604,8 +604,20 @@ void Unpacker::writeFile(struct archive* a, const Entry& entry, const fs::path& 
     } closer{descriptor};
 
     const la_int64_t startPosition = archive_filter_bytes(a, -1);
-    std::uint64_t produced = 0;
+    // A sparse entry stores only its data; its holes unpack to zeros all the same. The entry
+    // counts as the larger of the bytes delivered and the file's extent, ending at its declared
+    // size.
+    std::uint64_t delivered = 0;
     std::uint64_t end = 0;
+    std::uint64_t produced = 0;
+    const auto grow = [&](std::uint64_t counted) {
+        if (counted <= produced)
+            return;
+        m_fromArchive += counted - produced;
+        addWritten(counted - produced);
+        produced = counted;
+        checkGrowth(a, entry, produced, startPosition);
+    };
     for (;;) {
         const void* block = nullptr;
         size_t size = 0;
@@ -615,10 +627,9 @@ void Unpacker::writeFile(struct archive* a, const Entry& entry, const fs::path& 
             break;
         if (status != ARCHIVE_OK)
             refuseFailedRead(a, joined(entry.path));
-        produced += size;
-        m_fromArchive += size;
-        addWritten(size);
-        checkGrowth(a, entry, produced, startPosition);
+        delivered += size;
+        end = std::max<std::uint64_t>(end, std::uint64_t(offset) + size);
+        grow(std::max(delivered, end));
         const auto* bytes = static_cast<const char*>(block);
         for (size_t written = 0; written < size;) {
             const ssize_t result = ::pwrite(descriptor, bytes + written, size - written,
@@ -631,10 +642,10 @@ void Unpacker::writeFile(struct archive* a, const Entry& entry, const fs::path& 
             }
             written += static_cast<size_t>(result);
         }
-        end = std::max<std::uint64_t>(end, std::uint64_t(offset) + size);
         report(UnpackProgress::Phase::Unpacking, m_written, total);
     }
     // A sparse file's trailing hole.
+    grow(std::max(produced, entry.size));
     if (::ftruncate(descriptor, static_cast<off_t>(std::max(end, entry.size))) != 0)
         throw fs::filesystem_error("truncate", file,
                                    std::error_code(errno, std::generic_category()));

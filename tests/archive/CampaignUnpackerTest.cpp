@@ -482,4 +482,47 @@ TEST_F(CampaignUnpackerTest, ordinary7zFromThe7zProgram_unpacksLargeFiles)
     }
 }
 
+TEST_F(CampaignUnpackerTest, sparseEntry_growsByItsDeclaredSize)
+{
+    // A pax tar whose mission map declares 64 MB, of which only the first KB is stored: the rest
+    // is a hole, which unpacks to zeros.
+    const std::string file = path("duenn.tar");
+    std::vector<ArchiveItem> items = campaignItems("C/");
+    std::erase_if(items, [](const ArchiveItem& item) { return item.path == "C/Maps/Miss201.wld"; });
+    struct archive* a = archive_write_new();
+    archive_write_set_format_pax(a);
+    ASSERT_EQ(archive_write_open_filename(a, file.c_str()), ARCHIVE_OK);
+    for (const ArchiveItem& item : items) {
+        struct archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, item.path.c_str());
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        archive_entry_set_size(entry, static_cast<la_int64_t>(item.content.size()));
+        ASSERT_EQ(archive_write_header(a, entry), ARCHIVE_OK);
+        archive_write_data(a, item.content.data(), item.content.size());
+        archive_entry_free(entry);
+    }
+    constexpr la_int64_t Declared = la_int64_t(64) << 20;
+    struct archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, "C/Maps/Miss201.wld");
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, 0644);
+    archive_entry_set_size(entry, Declared);
+    archive_entry_sparse_add_entry(entry, 0, 1024);
+    ASSERT_EQ(archive_write_header(a, entry), ARCHIVE_OK);
+    // The writer takes the whole content and leaves out the hole.
+    const std::string block(1 << 20, '\0');
+    std::string first = block;
+    first.replace(0, 1024, noise(1024, 1));
+    archive_write_data(a, first.data(), first.size());
+    for (la_int64_t written = block.size(); written < Declared; written += block.size())
+        archive_write_data(a, block.data(), block.size());
+    archive_entry_free(entry);
+    ASSERT_EQ(archive_write_close(a), ARCHIVE_OK);
+    archive_write_free(a);
+    ASSERT_LT(fs::file_size(file), 64u << 10);
+
+    expectRefused(file, Refusal::Inflation);
+}
+
 } // namespace
