@@ -346,7 +346,9 @@ std::optional<Entry> checkedEntry(struct archive* a, struct archive_entry* heade
 
 struct Scan {
     std::vector<Entry> entries;
-    std::map<std::string, std::string> symlinks; // joined path -> stored target
+    std::map<std::string, std::string> symlinks; // PathSpellings::key -> stored target
+    // Every path of the entries below is spelled as its first spelling in the archive.
+    PathSpellings spellings;
     EntryPath root;
     std::uint64_t bytesInRoot = 0;
     // The files and folders that unpacking the campaign makes, before any copy for a link.
@@ -405,7 +407,7 @@ std::optional<EntryPath> findCampaignRoot(const std::vector<Entry>& entries)
 SymlinkLookup lookupIn(const std::map<std::string, std::string>& symlinks)
 {
     return [&symlinks](const EntryPath& path) -> std::optional<std::string> {
-        const auto found = symlinks.find(joined(path));
+        const auto found = symlinks.find(PathSpellings::key(path));
         if (found == symlinks.end())
             return std::nullopt;
         return found->second;
@@ -526,11 +528,13 @@ Scan Unpacker::scan()
             refuse(Refusal::TooManyEntries, {}, m_limits);
         std::optional<Entry> entry = checkedEntry(a, header);
         if (entry) {
+            entry->path = scan.spellings.note(entry->path);
+            entry->hardlinkTarget = scan.spellings.spelled(entry->hardlinkTarget);
             declared += entry->size;
             if (declared > m_limits.maxUnpackedBytes)
                 refuse(Refusal::TooLarge, {}, m_limits);
             if (entry->kind == EntryKind::Symlink)
-                scan.symlinks[joined(entry->path)] = entry->symlinkTarget;
+                scan.symlinks[PathSpellings::key(entry->path)] = entry->symlinkTarget;
             scan.entries.push_back(std::move(*entry));
         }
         if (archive_read_data_skip(a) < ARCHIVE_WARN)
@@ -706,7 +710,11 @@ void Unpacker::unpack(const Scan& scan, const fs::path& folder)
             break;
         if (status < ARCHIVE_WARN)
             refuseFailedRead(a);
-        const std::optional<Entry> entry = checkedEntry(a, header);
+        std::optional<Entry> entry = checkedEntry(a, header);
+        if (entry) {
+            entry->path = scan.spellings.spelled(entry->path);
+            entry->hardlinkTarget = scan.spellings.spelled(entry->hardlinkTarget);
+        }
         if (!entry || !isWithin(entry->path, scan.root) || entry->path.size() == rootDepth) {
             if (archive_read_data_skip(a) < ARCHIVE_WARN)
                 refuseFailedRead(a);
@@ -732,8 +740,9 @@ void Unpacker::unpack(const Scan& scan, const fs::path& folder)
                 resolveSymlink(entry->path, entry->symlinkTarget, scan.root, lookup);
             if (resolved.kind == LinkResolution::Kind::Outside)
                 refuse(Refusal::LinkOutside, joined(entry->path));
-            if (resolved.kind == LinkResolution::Kind::Inside && resolved.target != entry->path)
-                linkCopies.emplace_back(below(folder, resolved.target, rootDepth), place);
+            const EntryPath target = scan.spellings.spelled(resolved.target);
+            if (resolved.kind == LinkResolution::Kind::Inside && target != entry->path)
+                linkCopies.emplace_back(below(folder, target, rootDepth), place);
             break;
         }
         }

@@ -61,6 +61,66 @@ CheckedPath checkEntryPath(std::string_view name)
     return checked;
 }
 
+std::string foldedName(std::string_view name)
+{
+    std::string folded(name);
+    for (size_t i = 0; i < folded.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(folded[i]);
+        if (lead >= 'A' && lead <= 'Z') {
+            folded[i] = static_cast<char>(lead + 0x20);
+        } else if ((lead & 0xE0) == 0xC0 && i + 1 < folded.size()) {
+            // The other letters that fold, U+00C0 to U+0178, all take two bytes.
+            char32_t c =
+                (char32_t(lead & 0x1F) << 6) | (static_cast<unsigned char>(folded[i + 1]) & 0x3F);
+            if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+                c += 0x20;
+            else if (c == 0x152 || c == 0x160 || c == 0x17D) // Œ Š Ž
+                c += 1;
+            else if (c == 0x178) // Ÿ
+                c = 0xFF;
+            folded[i] = static_cast<char>(0xC0 | (c >> 6));
+            folded[i + 1] = static_cast<char>(0x80 | (c & 0x3F));
+            ++i;
+        }
+    }
+    return folded;
+}
+
+std::string PathSpellings::key(const EntryPath& path)
+{
+    std::string text;
+    for (const std::string& name : path) {
+        text += foldedName(name);
+        text += '/';
+    }
+    return text;
+}
+
+EntryPath PathSpellings::note(const EntryPath& path)
+{
+    EntryPath result;
+    std::string prefix;
+    for (const std::string& name : path) {
+        prefix += foldedName(name);
+        prefix += '/';
+        result.push_back(m_first.try_emplace(prefix, name).first->second);
+    }
+    return result;
+}
+
+EntryPath PathSpellings::spelled(const EntryPath& path) const
+{
+    EntryPath result;
+    std::string prefix;
+    for (const std::string& name : path) {
+        prefix += foldedName(name);
+        prefix += '/';
+        const auto first = m_first.find(prefix);
+        result.push_back(first == m_first.end() ? name : first->second);
+    }
+    return result;
+}
+
 std::string joined(const EntryPath& path)
 {
     std::string text;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tavrolin::archive {
@@ -28,6 +29,25 @@ CheckedPath checkEntryPath(std::string_view name);
 std::string joined(const EntryPath& path);
 // Whether path lies inside folder or is folder itself.
 bool isWithin(const EntryPath& path, const EntryPath& folder);
+
+// The name with the letters of Windows-1252 in lower case, as Windows compares file names;
+// other characters stay as they are. name is UTF-8.
+std::string foldedName(std::string_view name);
+
+// The first spelling of each path in an archive. Windows sees one folder where an archive holds
+// Camp/MAPS and Camp/Maps, so each name takes the spelling that came first at its place.
+class PathSpellings {
+public:
+    // path with each name spelled as first seen at its place; notes the names not seen yet.
+    EntryPath note(const EntryPath& path);
+    // The same without noting: names not seen keep their spelling.
+    EntryPath spelled(const EntryPath& path) const;
+    // Equal for paths that Windows takes for one.
+    static std::string key(const EntryPath& path);
+
+private:
+    std::unordered_map<std::string, std::string> m_first; // key of a path -> its last name
+};
 
 // Where a symbolic link leads inside the archive's own tree, without touching the disk.
 struct LinkResolution {

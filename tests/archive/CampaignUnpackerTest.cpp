@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -523,6 +524,37 @@ TEST_F(CampaignUnpackerTest, sparseEntry_growsByItsDeclaredSize)
     ASSERT_LT(fs::file_size(file), 64u << 10);
 
     expectRefused(file, Refusal::Inflation);
+}
+
+TEST_F(CampaignUnpackerTest, namesInOtherCase_meanOneFolderAsOnWindows)
+{
+    std::vector<ArchiveItem> items;
+    for (ArchiveItem item : campaignItems("Camp/")) {
+        // Maps 5 to 9 below MAPS, the shared text below CAMP/txt.
+        if (item.path.starts_with("Camp/Maps/") && item.path >= "Camp/Maps/Miss205")
+            item.path.replace(5, 4, "MAPS");
+        if (item.path == "Camp/Txt/Ongame.ger")
+            item.path = "CAMP/txt/Ongame.ger";
+        items.push_back(item);
+    }
+    items.push_back(linkItem(Type::Symlink, "Camp/Karten", "maps"));
+    const UnpackedCampaign campaign =
+        unpackCampaign(archive("fall.tar.gz", TarGz, items), campaigns());
+    EXPECT_EQ(campaign.name, "Camp");
+    EXPECT_TRUE(campaign.missingFiles.empty());
+    // The first spelling names the folder.
+    const auto names = [](const fs::path& folder) {
+        std::set<std::string> found;
+        for (const auto& item : fs::directory_iterator(folder))
+            found.insert(item.path().filename().string());
+        return found;
+    };
+    const fs::path folder = campaign.folder;
+    EXPECT_EQ(names(folder),
+              (std::set<std::string>{"Karten", "Liesmich.txt", "Maps", "Missions", "Txt"}));
+    EXPECT_EQ(names(folder / "Maps").size(), 10u);
+    EXPECT_EQ(readAll(folder / "Txt/Ongame.ger"), "content of Txt/Ongame.ger");
+    EXPECT_EQ(readAll(folder / "Karten/Miss209.wld"), "content of Maps/Miss209.wld");
 }
 
 } // namespace

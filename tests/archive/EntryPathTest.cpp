@@ -85,4 +85,25 @@ TEST(EntryPathTest, resolveSymlink_staysInsideTheBoundaryEvenThroughOtherLinks)
     }
 }
 
+TEST(EntryPathTest, spellings_takeTheFirstSpellingOfEachPlaceWithoutRegardToCase)
+{
+    const std::pair<const char*, const char*> folds[] = {
+        {"MAPS", "maps"},
+        {"ÄÖÜ Éà", "äöü éà"},
+        {"ŒŠŽŸ", "œšžÿ"},
+        {"ß×€1", "ß×€1"}, // no upper case, a sign, three bytes
+    };
+    for (const auto& [name, folded] : folds)
+        EXPECT_EQ(foldedName(name), folded) << name;
+
+    PathSpellings spellings;
+    EXPECT_EQ(spellings.note({"Camp", "Maps", "a.wld"}), (EntryPath{"Camp", "Maps", "a.wld"}));
+    EXPECT_EQ(spellings.note({"CAMP", "MAPS", "B.WLD"}), (EntryPath{"Camp", "Maps", "B.WLD"}));
+    EXPECT_EQ(spellings.note({"camp", "Über"}), (EntryPath{"Camp", "Über"}));
+    EXPECT_EQ(spellings.spelled({"Camp", "über", "x"}), (EntryPath{"Camp", "Über", "x"}));
+    // A name at another place keeps its own spelling.
+    EXPECT_EQ(spellings.note({"MAPS"}), (EntryPath{"MAPS"}));
+    EXPECT_EQ(PathSpellings::key({"Camp", "ÜBER"}), PathSpellings::key({"cAMP", "über"}));
+}
+
 } // namespace
