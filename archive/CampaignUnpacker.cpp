@@ -151,6 +151,15 @@ std::string countText(std::uint64_t count)
         text = "Das Archiv enthält keine Kampagne: keinen Ordner mit den Unterordnern Maps und "
                "Missions!";
         break;
+    case Refusal::NameTooLong:
+        text = "Das Archiv enthält mit " + quoted +
+               " einen Namen, der länger als 255 Bytes und damit zu lang für einen Datei- oder "
+               "Ordnernamen ist, und wird nicht entpackt!";
+        break;
+    case Refusal::FileAndFolder:
+        text = "Das Archiv enthält " + quoted +
+               " zugleich als Datei und als Ordner und wird nicht entpackt!";
+        break;
     case Refusal::WriteFailed:
         text = "Die Kampagne konnte nicht in den Ordner " + quoted + " entpackt werden!";
         break;
@@ -404,6 +413,19 @@ std::optional<EntryPath> findCampaignRoot(const std::vector<Entry>& entries)
     return best->first;
 }
 
+// The path for a message, its last name cut short where longer than a name may be.
+std::string shortenedName(EntryPath path)
+{
+    std::string& name = path.back();
+    if (name.size() > NAME_MAX) {
+        size_t cut = 40;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut; // not inside a character
+        name = name.substr(0, cut) + "...";
+    }
+    return joined(path);
+}
+
 SymlinkLookup lookupIn(const std::map<std::string, std::string>& symlinks)
 {
     return [&symlinks](const EntryPath& path) -> std::optional<std::string> {
@@ -566,22 +588,40 @@ Scan Unpacker::scan()
             scan.bytesInRoot += entry.size;
     }
 
-    // Every folder counts as an entry, also those that an archive only names as the parents of
-    // its files: each made on disk costs as much as a file.
-    std::set<std::string> made;
+    // What unpacking makes on disk. Every folder counts as an entry, also those that an archive
+    // only names as the parents of its files: each costs as much as a file.
+    std::set<std::string> folders;
+    std::set<std::string> files;
+    std::set<std::string> linkedFiles; // hard links without data, counted as they are copied
     for (const Entry& entry : scan.entries) {
         if (!isWithin(entry.path, scan.root) || entry.path == scan.root)
             continue;
+        for (size_t depth = scan.root.size(); depth < entry.path.size(); ++depth) {
+            if (entry.path[depth].size() > NAME_MAX)
+                refuse(
+                    Refusal::NameTooLong,
+                    shortenedName(EntryPath(entry.path.begin(), entry.path.begin() + depth + 1)));
+        }
         for (size_t depth = scan.root.size() + 1; depth < entry.path.size(); ++depth)
-            made.insert(joined(EntryPath(entry.path.begin(), entry.path.begin() + depth)));
-        // Links without data are counted as they are copied.
-        if (entry.kind == EntryKind::Folder || entry.kind == EntryKind::File ||
-            (entry.kind == EntryKind::Hardlink && entry.size > 0))
-            made.insert(joined(entry.path));
-        if (made.size() > m_limits.maxEntries)
+            folders.insert(joined(EntryPath(entry.path.begin(), entry.path.begin() + depth)));
+        if (entry.kind == EntryKind::Folder)
+            folders.insert(joined(entry.path));
+        else if (entry.kind == EntryKind::File ||
+                 (entry.kind == EntryKind::Hardlink && entry.size > 0))
+            files.insert(joined(entry.path));
+        else if (entry.kind == EntryKind::Hardlink)
+            linkedFiles.insert(joined(entry.path));
+        if (folders.size() + files.size() > m_limits.maxEntries)
             refuse(Refusal::TooManyEntries, {}, m_limits);
     }
-    scan.itemsInRoot = made.size();
+    // A link's copy gives way to what stands in its place; a file cannot.
+    for (const std::set<std::string>* fileNames : {&files, &linkedFiles}) {
+        for (const std::string& file : *fileNames) {
+            if (folders.count(file))
+                refuse(Refusal::FileAndFolder, file);
+        }
+    }
+    scan.itemsInRoot = folders.size() + files.size();
     return scan;
 }
 

@@ -27,6 +27,8 @@ enum class Refusal {
     TooManyEntries,
     Inflation,      // one entry inflates far beyond its packed size
     NoCampaign,     // no folder with Maps and Missions
+    NameTooLong,    // a name longer than file systems take
+    FileAndFolder,  // one name both for a file and for a folder
     WriteFailed,    // the campaign cannot be written to disk
 };
 

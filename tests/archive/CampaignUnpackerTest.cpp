@@ -557,4 +557,61 @@ TEST_F(CampaignUnpackerTest, namesInOtherCase_meanOneFolderAsOnWindows)
     EXPECT_EQ(readAll(folder / "Karten/Miss209.wld"), "content of Maps/Miss209.wld");
 }
 
+TEST_F(CampaignUnpackerTest, namesThatCannotBeMade_areRefusedWithTheirReason)
+{
+    struct Case {
+        std::string name;
+        std::vector<ArchiveItem> extra;
+        Refusal reason;
+        std::string named; // in the message
+    };
+    std::string umlauts;
+    for (int i = 0; i < 128; ++i)
+        umlauts += "ä"; // 256 bytes
+    const std::vector<Case> cases{
+        {"file, then folder",
+         {fileItem("Camp/Txt/Extra", "x"), fileItem("Camp/Txt/Extra/innen.txt", "y")},
+         Refusal::FileAndFolder,
+         "Camp/Txt/Extra"},
+        {"folder, then file",
+         {tavrolin::testing::folderItem("Camp/Neu/"), fileItem("Camp/Neu", "x")},
+         Refusal::FileAndFolder,
+         "Camp/Neu"},
+        {"in other case",
+         {fileItem("Camp/Txt/extra", "x"), fileItem("Camp/TXT/EXTRA/innen.txt", "y")},
+         Refusal::FileAndFolder,
+         "Camp/Txt/extra"},
+        {"long file name",
+         {fileItem("Camp/Txt/" + std::string(256, 'n'), "x")},
+         Refusal::NameTooLong,
+         "Camp/Txt/nnnnnnnnnn"},
+        {"long folder name",
+         {fileItem("Camp/" + umlauts + "/x", "x")},
+         Refusal::NameTooLong,
+         "Camp/äääää"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string file =
+            archive(test.name + ".tar.gz", TarGz, with(campaignItems("Camp/"), test.extra));
+        try {
+            unpackCampaign(file, campaigns());
+            ADD_FAILURE() << "not refused";
+        } catch (const ArchiveRefused& refused) {
+            const std::string message = refused.what();
+            EXPECT_EQ(refused.reason(), test.reason) << message;
+            EXPECT_NE(message.find("\"" + test.named), std::string::npos) << message;
+            EXPECT_EQ(message.find(campaigns()), std::string::npos) << message;
+            EXPECT_LT(message.size(), 250u) << message;
+        }
+        EXPECT_FALSE(fs::exists(campaigns()));
+    }
+    // A name of 255 bytes is a name like any other.
+    const UnpackedCampaign campaign = unpackCampaign(
+        archive("lang.zip", Zip,
+                with(campaignItems("Camp/"), {fileItem("Camp/" + std::string(255, 'n'), "x")})),
+        campaigns());
+    EXPECT_EQ(readAll(campaign.folder + "/" + std::string(255, 'n')), "x");
+}
+
 } // namespace
