@@ -25,7 +25,7 @@ enum class Refusal {
     Corrupt,        // truncated or damaged
     TooLarge,
     TooManyEntries,
-    Inflation,      // one entry inflates far beyond its packed size
+    Inflation,      // an entry, or the whole archive, inflates far beyond its packed size
     NoCampaign,     // no folder with Maps and Missions
     NameTooLong,    // a name longer than file systems take
     FileAndFolder,  // one name both for a file and for a folder
@@ -48,12 +48,15 @@ public:
     const char* what() const noexcept override { return "cancelled"; }
 };
 
-// The limits against archives that would fill the disk.
+// The limits against archives that would fill the disk. Bytes and entries count what is made on
+// disk: the copies made for links too, every folder, and the holes of sparse files.
 struct UnpackLimits {
     std::uint64_t maxUnpackedBytes = std::uint64_t(1) << 30; // 1 GB
-    std::uint64_t maxEntries = 50000;
+    std::uint64_t maxEntries = 50000;                        // files and folders
     // An entry may unpack to at most this many times the bytes it takes in the archive; checked
     // once it has grown beyond inflationFloorBytes, below which headers and blocks blur the sum.
+    // 7z, rar and cab tell no entry's packed bytes: there all bytes unpacked so far count
+    // against the archive's size.
     std::uint64_t maxInflation = 200;
     std::uint64_t inflationFloorBytes = std::uint64_t(1) << 20;
 };
