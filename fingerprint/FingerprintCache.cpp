@@ -90,48 +90,74 @@ void FingerprintCache::open()
             std::filesystem::remove(m_file, ignored);
             std::filesystem::remove(m_file.string() + "-journal", ignored);
         }
-        if (sqlite3_open_v2(m_file.c_str(), &m_database,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
-            load())
+        const Loaded loaded =
+            sqlite3_open_v2(m_file.c_str(), &m_database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) == SQLITE_OK
+                ? load()
+                : Loaded::Damaged;
+        if (loaded == Loaded::Yes)
             return;
         closeDatabase();
         m_entries.clear();
+        // Another program holds the file longer than we wait: the file and its journal are
+        // its own, and this scan does without them.
+        if (loaded == Loaded::Busy)
+            return;
     }
 }
 
-// Reads every entry; false when the file is damaged, foreign or cannot be set up.
-bool FingerprintCache::load()
+// Why the last statement failed: another connection's lock, or anything else.
+FingerprintCache::Loaded FingerprintCache::failure() const
+{
+    const int code = sqlite3_errcode(m_database) & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED ? Loaded::Busy : Loaded::Damaged;
+}
+
+std::optional<int> FingerprintCache::schemaVersion() const
+{
+    Statement query(m_database, "PRAGMA user_version");
+    if (!query || sqlite3_step(query.get()) != SQLITE_ROW)
+        return std::nullopt;
+    return sqlite3_column_int(query.get(), 0);
+}
+
+// Reads every entry, making the schema in a new file. Damaged when the file is damaged, foreign
+// or cannot be set up; Busy when another connection's lock outlasts the busy timeout.
+FingerprintCache::Loaded FingerprintCache::load()
 {
     sqlite3_busy_timeout(m_database, BusyTimeoutMilliseconds);
     // Losing the last writes in a crash only costs their hashing again.
     execute(m_database, "PRAGMA synchronous = OFF");
-    int version = -1;
-    {
-        Statement query(m_database, "PRAGMA user_version");
-        if (!query || sqlite3_step(query.get()) != SQLITE_ROW)
-            return false;
-        version = sqlite3_column_int(query.get(), 0);
-    }
-    if (version == 0) {
-        // A new file, or one that is not ours: SQLite reads a foreign file as version 0 too,
-        // and then the schema cannot be made.
+    std::optional<int> version = schemaVersion();
+    if (!version)
+        return failure();
+    if (*version != SchemaVersion) {
         if (!execute(m_database, "BEGIN IMMEDIATE"))
-            return false;
-        const bool made = execute(m_database, SchemaSql) &&
-                          execute(m_database, "PRAGMA user_version = 1") &&
-                          execute(m_database, "COMMIT");
-        if (!made) {
-            execute(m_database, "ROLLBACK");
-            return false;
+            return failure();
+        // Another program may have made the schema while we waited for the lock.
+        version = schemaVersion();
+        Loaded made = Loaded::Yes;
+        if (!version) {
+            made = failure();
+        } else if (*version == 0) {
+            // A new file, or one that is not ours: SQLite reads a foreign file as version 0
+            // too, and then the schema cannot be made.
+            if (!execute(m_database, SchemaSql) || !execute(m_database, "PRAGMA user_version = 1"))
+                made = failure();
+        } else if (*version != SchemaVersion) {
+            made = Loaded::Damaged;
         }
-        return true;
+        if (made == Loaded::Yes && !execute(m_database, "COMMIT"))
+            made = failure();
+        if (made != Loaded::Yes) {
+            execute(m_database, "ROLLBACK");
+            return made;
+        }
     }
-    if (version != SchemaVersion)
-        return false;
     Statement rows(m_database, "SELECT path, size, modified_ns, hash_low, hash_high, hashed_ns "
                                "FROM file_hash");
     if (!rows)
-        return false;
+        return failure();
     int status = SQLITE_ROW;
     while ((status = sqlite3_step(rows.get())) == SQLITE_ROW) {
         const auto* path = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 0));
@@ -144,7 +170,7 @@ bool FingerprintCache::load()
         entry.hashedAtNs = sqlite3_column_int64(rows.get(), 5);
         m_entries[path] = entry;
     }
-    return status == SQLITE_DONE;
+    return status == SQLITE_DONE ? Loaded::Yes : failure();
 }
 
 void FingerprintCache::closeDatabase()

@@ -1,13 +1,17 @@
 // The cache: a warm scan reads no file, a changed file is read again, a lost or damaged cache
 // file is rebuilt without a word.
 #include "fingerprint/FingerprintCache.h"
+
 #include "fingerprint/FolderScan.h"
+#include "support/ChildProcess.h"
 #include "support/MissionFolderWriter.h"
 #include "support/TempDirTest.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tavrolin::fingerprint;
 using tavrolin::testing::MissionFolderWriter;
@@ -18,6 +22,35 @@ struct Scan {
     FolderFingerprint fingerprint;
     ScanStatistics statistics;
 };
+
+// Runs each statement on the database file; false at the first that fails.
+bool execute(const std::string& file, const std::vector<std::string>& statements)
+{
+    sqlite3* database = nullptr;
+    bool done = sqlite3_open(file.c_str(), &database) == SQLITE_OK;
+    for (const std::string& statement : statements) {
+        if (done)
+            done =
+                sqlite3_exec(database, statement.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close(database);
+    return done;
+}
+
+// The first column of the first row, as text; empty when there is none.
+std::string queryText(const std::string& file, const char* sql)
+{
+    sqlite3* database = nullptr;
+    std::string text;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
+        text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_close(database);
+    return text;
+}
 
 } // namespace
 
@@ -146,4 +179,87 @@ TEST_F(FingerprintCacheTest, defaultFile_followsXdgCacheHome)
     setEnvironment("XDG_CACHE_HOME", path("xdg"));
     EXPECT_EQ(FingerprintCache::defaultFile(),
               std::filesystem::path(path("xdg")) / "tavrolin" / "fingerprints.sqlite3");
+}
+
+TEST_F(FingerprintCacheTest, cacheLockedByAnotherProgram_isWaitedForOrLeftAloneButNeverDeleted)
+{
+    const FolderFingerprint expected = scanCampaign().fingerprint; // fills the cache file
+    const std::string file = cacheFile().string();
+    const std::string schemaSql =
+        queryText(file, "SELECT sql FROM sqlite_master WHERE type = 'table'");
+    const std::string version = queryText(file, "PRAGMA user_version");
+    ASSERT_FALSE(schemaSql.empty());
+    const std::vector<std::string> schema{schemaSql, "PRAGMA user_version = " + version};
+
+    struct Case {
+        const char* name;
+        bool newCache;     // the other program is making the cache
+        const char* begin; // its transaction
+        int commitAfterMs; // 0: once the scan is over
+    };
+    const Case cases[] = {
+        {"reading: an exclusive lock", false, "BEGIN EXCLUSIVE", 0},
+        {"making the cache: a write lock", true, "BEGIN IMMEDIATE", 0},
+        {"making the cache: done while we wait", true, "BEGIN IMMEDIATE", 300},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        if (test.newCache) {
+            std::filesystem::remove(file);
+            std::filesystem::remove(file + "-journal");
+        }
+        int ready[2];
+        int release[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(release), 0);
+        // The other program: its transaction, marked by a table of its own, committed at the end.
+        const pid_t other = tavrolin::testing::startChild(
+            [&] {
+                sqlite3* database = nullptr;
+                const auto run = [&](const std::string& sql) {
+                    return sqlite3_exec(database, sql.c_str(), nullptr, nullptr, nullptr) ==
+                           SQLITE_OK;
+                };
+                if (sqlite3_open(file.c_str(), &database) != SQLITE_OK || !run(test.begin))
+                    return 1;
+                for (const std::string& statement :
+                     test.newCache ? schema : std::vector<std::string>{})
+                    run(statement);
+                if (!run("CREATE TABLE other_program (x)"))
+                    return 2;
+                char byte = 1;
+                if (write(ready[1], &byte, 1) != 1)
+                    return 3;
+                if (test.commitAfterMs > 0)
+                    usleep(test.commitAfterMs * 1000);
+                else if (read(release[0], &byte, 1) != 1)
+                    return 4;
+                return run("COMMIT") && sqlite3_close(database) == SQLITE_OK ? 0 : 5;
+            },
+            30);
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        struct stat before {};
+        ASSERT_EQ(stat(file.c_str(), &before), 0);
+
+        const Scan scan = scanCampaign();
+        EXPECT_EQ(scan.fingerprint, expected);
+        if (test.commitAfterMs == 0) {
+            struct stat after {};
+            EXPECT_EQ(stat(file.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_TRUE(std::filesystem::exists(file + "-journal"));
+            EXPECT_EQ(write(release[1], &byte, 1), 1);
+        }
+        const tavrolin::testing::ChildEnd end = tavrolin::testing::waitForChild(other);
+        EXPECT_TRUE(end.succeeded()) << end.describe();
+        for (const int descriptor : {ready[0], ready[1], release[0], release[1]})
+            close(descriptor);
+        // The other program's work is in the file.
+        EXPECT_EQ(
+            queryText(file, "SELECT count(*) FROM sqlite_master WHERE name = 'other_program'"),
+            "1");
+        EXPECT_TRUE(execute(file, {"DROP TABLE other_program"}));
+    }
+    EXPECT_EQ(scanCampaign().fingerprint, expected);
 }
