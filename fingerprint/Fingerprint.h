@@ -16,10 +16,14 @@ struct FileHash {
     bool operator==(const FileHash&) const = default;
 };
 
-// What identifies one version of a file without reading it.
+// What identifies one version of a file without reading it. Tools that replace a file may keep
+// its size and modification time (cp -p, unzip); the inode and the change time, which no tool
+// sets, tell such a file apart.
 struct FileStamp {
     std::int64_t size = 0;
     std::int64_t modifiedNs = 0; // modification time, nanoseconds since the epoch
+    std::uint64_t inode = 0;
+    std::int64_t changedNs = 0; // change time of the inode, nanoseconds since the epoch
     bool operator==(const FileStamp&) const = default;
 };
 

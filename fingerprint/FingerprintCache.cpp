@@ -2,14 +2,16 @@
 
 #include <cstdlib>
 #include <sqlite3.h>
+#include <string>
 #include <system_error>
 
 namespace tavrolin::fingerprint {
 
 namespace {
 
-// The schema's revision, kept in user_version; a file with another revision is started afresh.
-constexpr int SchemaVersion = 1;
+// The schema's revision, kept in user_version; the table of a file with another revision is
+// made afresh.
+constexpr int SchemaVersion = 2;
 constexpr int BusyTimeoutMilliseconds = 1000;
 // A file changed again within the same tick of its file system's clock keeps its size and time.
 // A hash read less than this long after the file's modification time is therefore not trusted
@@ -21,6 +23,8 @@ CREATE TABLE file_hash (
     path        TEXT PRIMARY KEY,
     size        INTEGER NOT NULL,
     modified_ns INTEGER NOT NULL,
+    inode       INTEGER NOT NULL,
+    changed_ns  INTEGER NOT NULL,
     hash_low    INTEGER NOT NULL,
     hash_high   INTEGER NOT NULL,
     hashed_ns   INTEGER NOT NULL
@@ -139,13 +143,14 @@ FingerprintCache::Loaded FingerprintCache::load()
         Loaded made = Loaded::Yes;
         if (!version) {
             made = failure();
-        } else if (*version == 0) {
-            // A new file, or one that is not ours: SQLite reads a foreign file as version 0
-            // too, and then the schema cannot be made.
-            if (!execute(m_database, SchemaSql) || !execute(m_database, "PRAGMA user_version = 1"))
-                made = failure();
         } else if (*version != SchemaVersion) {
-            made = Loaded::Damaged;
+            // A new file, or one that is not ours: SQLite reads a foreign file as version 0
+            // too, and then the schema cannot be made. Another revision's table is dropped
+            // inside the transaction, so that other connections see the old table or the new.
+            const std::string setVersion = "PRAGMA user_version = " + std::to_string(SchemaVersion);
+            if ((*version != 0 && !execute(m_database, "DROP TABLE IF EXISTS file_hash")) ||
+                !execute(m_database, SchemaSql) || !execute(m_database, setVersion.c_str()))
+                made = failure();
         }
         if (made == Loaded::Yes && !execute(m_database, "COMMIT"))
             made = failure();
@@ -154,8 +159,8 @@ FingerprintCache::Loaded FingerprintCache::load()
             return made;
         }
     }
-    Statement rows(m_database, "SELECT path, size, modified_ns, hash_low, hash_high, hashed_ns "
-                               "FROM file_hash");
+    Statement rows(m_database, "SELECT path, size, modified_ns, inode, changed_ns, hash_low, "
+                               "hash_high, hashed_ns FROM file_hash");
     if (!rows)
         return failure();
     int status = SQLITE_ROW;
@@ -164,10 +169,12 @@ FingerprintCache::Loaded FingerprintCache::load()
         if (!path)
             continue;
         Entry entry;
-        entry.stamp = {sqlite3_column_int64(rows.get(), 1), sqlite3_column_int64(rows.get(), 2)};
-        entry.hash = {static_cast<std::uint64_t>(sqlite3_column_int64(rows.get(), 3)),
-                      static_cast<std::uint64_t>(sqlite3_column_int64(rows.get(), 4))};
-        entry.hashedAtNs = sqlite3_column_int64(rows.get(), 5);
+        entry.stamp = {sqlite3_column_int64(rows.get(), 1), sqlite3_column_int64(rows.get(), 2),
+                       static_cast<std::uint64_t>(sqlite3_column_int64(rows.get(), 3)),
+                       sqlite3_column_int64(rows.get(), 4)};
+        entry.hash = {static_cast<std::uint64_t>(sqlite3_column_int64(rows.get(), 5)),
+                      static_cast<std::uint64_t>(sqlite3_column_int64(rows.get(), 6))};
+        entry.hashedAtNs = sqlite3_column_int64(rows.get(), 7);
         m_entries[path] = entry;
     }
     return status == SQLITE_DONE ? Loaded::Yes : failure();
@@ -210,8 +217,8 @@ void FingerprintCache::flush()
     if (written) {
         Statement insert(m_database,
                          "INSERT OR REPLACE INTO file_hash "
-                         "(path, size, modified_ns, hash_low, hash_high, hashed_ns) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+                         "(path, size, modified_ns, inode, changed_ns, hash_low, hash_high, "
+                         "hashed_ns) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
         written = static_cast<bool>(insert);
         for (auto entry = m_unwritten.begin(); written && entry != m_unwritten.end(); ++entry) {
             sqlite3_stmt* statement = insert.get();
@@ -219,9 +226,11 @@ void FingerprintCache::flush()
                               static_cast<int>(entry->first.size()), SQLITE_STATIC);
             sqlite3_bind_int64(statement, 2, entry->second.stamp.size);
             sqlite3_bind_int64(statement, 3, entry->second.stamp.modifiedNs);
-            sqlite3_bind_int64(statement, 4, static_cast<sqlite3_int64>(entry->second.hash.low));
-            sqlite3_bind_int64(statement, 5, static_cast<sqlite3_int64>(entry->second.hash.high));
-            sqlite3_bind_int64(statement, 6, entry->second.hashedAtNs);
+            sqlite3_bind_int64(statement, 4, static_cast<sqlite3_int64>(entry->second.stamp.inode));
+            sqlite3_bind_int64(statement, 5, entry->second.stamp.changedNs);
+            sqlite3_bind_int64(statement, 6, static_cast<sqlite3_int64>(entry->second.hash.low));
+            sqlite3_bind_int64(statement, 7, static_cast<sqlite3_int64>(entry->second.hash.high));
+            sqlite3_bind_int64(statement, 8, entry->second.hashedAtNs);
             written = sqlite3_step(statement) == SQLITE_DONE;
             sqlite3_reset(statement);
         }

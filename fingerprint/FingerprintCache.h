@@ -11,12 +11,12 @@ struct sqlite3;
 
 namespace tavrolin::fingerprint {
 
-// File hashes remembered by path, size and modification time in a small SQLite file, so that a
-// later scan reads no file that has not changed. Only a cache: a missing, damaged or foreign file
-// is replaced by an empty one without a word, and when no file can be made at all the cache
-// lives in memory for its lifetime. A file that another program keeps locked longer than a
-// second is left alone: this cache then lives in memory too. One instance per thread; never
-// throws.
+// File hashes remembered by path and stamp (size, modification time, inode and change time) in
+// a small SQLite file, so that a later scan reads no file that has not changed. Only a cache: a
+// missing, damaged or foreign file is replaced by an empty one without a word, and when no file can
+// be made at all the cache lives in memory for its lifetime. A file that another program keeps
+// locked longer than a second is left alone: this cache then lives in memory too. One instance per
+// thread; never throws.
 class FingerprintCache {
 public:
     // Opens the file, or keeps everything in memory for an empty path.

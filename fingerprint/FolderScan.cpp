@@ -19,11 +19,15 @@ namespace {
 // Large enough for few system calls, small enough to be hashed while still in the CPU's cache.
 constexpr size_t ReadBlockBytes = 256 * 1024;
 
+std::int64_t nanoseconds(const struct timespec& time)
+{
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
 FileStamp stampOf(const struct stat& status)
 {
-    return {static_cast<std::int64_t>(status.st_size),
-            static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
-                status.st_mtim.tv_nsec};
+    return {static_cast<std::int64_t>(status.st_size), nanoseconds(status.st_mtim),
+            static_cast<std::uint64_t>(status.st_ino), nanoseconds(status.st_ctim)};
 }
 
 std::int64_t nowNs()
@@ -41,7 +45,10 @@ struct StateDeleter {
 
 std::optional<HashedFile> hashFile(const std::string& path)
 {
-    const UniqueDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, a FIFO put in the file's place since the caller looked would hold the
+    // scan until a writer came. Anything but a regular file is given up below; for a regular
+    // file the flag changes nothing.
+    const UniqueDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;

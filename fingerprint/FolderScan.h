@@ -26,8 +26,8 @@ struct ScanStatistics {
     int cacheHits = 0;   // taken from the cache without reading
 };
 
-// Fingerprints folders through a cache: a file whose path, size and modification time the
-// cache knows is not read. A file read once is not read again within the same scanner, even
+// Fingerprints folders through a cache: a file whose path and stamp the cache knows is not
+// read. A file read once is not read again within the same scanner, even
 // when two folder texts name it. Stops early, leaving the rest empty, once stop is set.
 class FolderScanner {
 public:

@@ -1,16 +1,19 @@
 // The cache: a warm scan reads no file, a changed file is read again, a lost or damaged cache
-// file is rebuilt without a word.
+// file is rebuilt without a word, one that another program holds is never deleted.
 #include "fingerprint/FingerprintCache.h"
-
 #include "fingerprint/FolderScan.h"
 #include "support/ChildProcess.h"
 #include "support/MissionFolderWriter.h"
 #include "support/TempDirTest.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <future>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tavrolin::fingerprint;
@@ -262,4 +265,92 @@ TEST_F(FingerprintCacheTest, cacheLockedByAnotherProgram_isWaitedForOrLeftAloneB
         EXPECT_TRUE(execute(file, {"DROP TABLE other_program"}));
     }
     EXPECT_EQ(scanCampaign().fingerprint, expected);
+}
+
+TEST_F(FingerprintCacheTest, fileReplacedWithItsOldSizeAndTime_isReadAgain)
+{
+    struct Replacement {
+        const char* name;
+        void (*apply)(const std::filesystem::path& file, const std::string& bytes);
+    };
+    const Replacement replacements[] = {
+        {"written over in place, time kept (cp -p)",
+         [](const std::filesystem::path& file, const std::string& bytes) {
+             const auto time = std::filesystem::last_write_time(file);
+             std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+             std::filesystem::last_write_time(file, time);
+         }},
+        {"a new file with the old time renamed over it (unzip)",
+         [](const std::filesystem::path& file, const std::string& bytes) {
+             const std::filesystem::path fresh = file.string() + ".neu";
+             std::ofstream(fresh, std::ios::binary) << bytes;
+             std::filesystem::last_write_time(fresh, std::filesystem::last_write_time(file));
+             std::filesystem::rename(fresh, file);
+         }},
+    };
+    int position = 0;
+    for (const Replacement& replacement : replacements) {
+        SCOPED_TRACE(replacement.name);
+        const Scan before = scanCampaign();
+        const std::string bytes = MissionFolderWriter::content("morvantx", position);
+        ASSERT_EQ(bytes.size(), MissionFolderWriter::content("morvanta", position).size());
+        // Past the file system's clock tick of the last change.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        replacement.apply(member(position), bytes);
+
+        const Scan after = scanCampaign();
+        EXPECT_EQ(after.statistics.filesHashed, 1);
+        EXPECT_NE(after.fingerprint[position], before.fingerprint[position]);
+        EXPECT_EQ(after.fingerprint[position], hashFile(member(position).string())->hash);
+        ++position;
+    }
+}
+
+TEST_F(FingerprintCacheTest, pipeInPlaceOfAFile_isNotWaitedFor)
+{
+    // As if swapped in between the scan's look at the file and its opening for reading.
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    auto hashing = std::async(std::launch::async, [this] { return hashFile(path("pipe")); });
+    const bool waited = hashing.wait_for(std::chrono::seconds(3)) == std::future_status::timeout;
+    if (waited)
+        close(open(path("pipe").c_str(), O_WRONLY | O_NONBLOCK)); // lets it go on
+    EXPECT_FALSE(waited);
+    EXPECT_FALSE(hashing.get().has_value());
+}
+
+TEST_F(FingerprintCacheTest, cacheOfTheEarlierRevision_isRebuiltInPlace)
+{
+    // The first revision knew files by path, size and modification time only. Its rows here
+    // fit the files but carry wrong hashes.
+    const std::string file = cacheFile().string();
+    std::filesystem::create_directories(cacheFile().parent_path());
+    std::vector<std::string> statements{
+        "BEGIN",
+        "CREATE TABLE file_hash (path TEXT PRIMARY KEY, size INTEGER NOT NULL, "
+        "modified_ns INTEGER NOT NULL, hash_low INTEGER NOT NULL, hash_high INTEGER NOT NULL, "
+        "hashed_ns INTEGER NOT NULL)",
+        "PRAGMA user_version = 1"};
+    for (int position = 0; position < MemberCount; ++position) {
+        struct stat status {};
+        ASSERT_EQ(stat(member(position).c_str(), &status), 0);
+        statements.push_back(
+            "INSERT INTO file_hash VALUES ('" + member(position).string() + "', " +
+            std::to_string(status.st_size) + ", " +
+            std::to_string(status.st_mtim.tv_sec * 1'000'000'000LL + status.st_mtim.tv_nsec) +
+            ", 1, 2, " + std::to_string(time(nullptr) * 1'000'000'000LL) + ")");
+    }
+    statements.push_back("COMMIT");
+    ASSERT_TRUE(execute(file, statements));
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+
+    const Scan rebuilt = scanCampaign();
+    EXPECT_EQ(rebuilt.statistics.filesHashed, MemberCount);
+    EXPECT_EQ(rebuilt.fingerprint[0], hashFile(member(0).string())->hash);
+    const Scan warm = scanCampaign();
+    EXPECT_EQ(warm.statistics.filesHashed, 0);
+    EXPECT_EQ(warm.fingerprint, rebuilt.fingerprint);
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
 }
