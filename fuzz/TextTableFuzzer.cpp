@@ -43,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const bool isTable = size >= 2 && data[0] == 0xE7 && data[1] == 0xFD;
-    if (isTable ? 10 + 4 * table.slots.size() > size : table.slots.size() != 1)
+    if (isTable ? 10 + 4 * table.slotTexts.size() > size : table.slotTexts.size() != 1)
         std::abort();
-    for (const std::string& slot : table.slots)
+    for (const std::string& slot : table.slotTexts)
         if (!isUtf8(slot) || slot.find("@@") != std::string::npos)
             std::abort();
     return 0;

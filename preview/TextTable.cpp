@@ -34,7 +34,7 @@ std::uint32_t u32(std::string_view bytes, std::size_t offset)
 
 std::string TextTable::slot(std::size_t index) const
 {
-    return index < slots.size() ? slots[index] : std::string();
+    return index < slotTexts.size() ? slotTexts[index] : std::string();
 }
 
 std::string decodeGameText(std::string_view bytes)
@@ -62,7 +62,7 @@ TextTable readTextTable(std::string_view bytes)
     TextTable table;
     if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != SignatureLow ||
         static_cast<unsigned char>(bytes[1]) != SignatureHigh) {
-        table.slots.push_back(decodeGameText(bytes.substr(0, bytes.find(EndOfFile))));
+        table.slotTexts.push_back(decodeGameText(bytes.substr(0, bytes.find(EndOfFile))));
         return table;
     }
     if (bytes.size() < OffsetsStart)
@@ -78,7 +78,7 @@ TextTable readTextTable(std::string_view bytes)
     if (stringBytes != 0 && stringBytes < bytes.size() - stringsStart)
         stringsEnd = stringsStart + stringBytes;
 
-    table.slots.resize(count);
+    table.slotTexts.resize(count);
     if (!hasStrings)
         return table;
     for (std::size_t slot = 0; slot < count; ++slot) {
@@ -89,7 +89,7 @@ TextTable readTextTable(std::string_view bytes)
         if (offset >= bytes.size() || start < stringsStart || start >= stringsEnd)
             continue;
         const std::string_view rest = bytes.substr(start, stringsEnd - start);
-        table.slots[slot] = decodeGameText(rest.substr(0, rest.find('\0')));
+        table.slotTexts[slot] = decodeGameText(rest.substr(0, rest.find('\0')));
     }
     return table;
 }

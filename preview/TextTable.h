@@ -11,7 +11,8 @@ namespace tavrolin::preview {
 // a line break. An empty string is an empty slot. A file without the table's signature is one
 // plain text: the table's only slot.
 struct TextTable {
-    std::vector<std::string> slots;
+    // One text per slot; not named "slots", which Qt takes for a keyword.
+    std::vector<std::string> slotTexts;
 
     // The slot's text; empty for an empty slot or one the table does not have.
     std::string slot(std::size_t index) const;

@@ -1,5 +1,5 @@
-// Text tables: slots found by their offsets, whatever order and sharing, and a plain text as the
-// only slot; CP437 decoded and "@@" made a line break.
+// Text tables: slotTexts found by their offsets, whatever order and sharing, and a plain text as
+// the only slot; CP437 decoded and "@@" made a line break.
 #include "preview/TextTable.h"
 
 #include "base/Errors.h"
@@ -46,28 +46,28 @@ std::string reasonOf(const std::string& bytes)
 
 TEST(TextTable, slotsFollowTheirOffsets)
 {
-    // Six slots (offsets 24 bytes): strings start at offset 24.
+    // Six slotTexts (offsets 24 bytes): strings start at offset 24.
     const std::string strings = std::string("Aufgabe: Baut ein Lager.\0", 25) +
                                 "Tag 1@@@@Wir sind gestrandet.@@Der K\x94nig schweigt.";
     const TextTable text = readTextTable(table({24 + 25, 24, 0, 24, 24 + 25 + 500, 4}, strings));
-    ASSERT_EQ(text.slots.size(), 6u);
-    EXPECT_EQ(text.slots[0], "Tag 1\n\nWir sind gestrandet.\nDer König schweigt.");
-    EXPECT_EQ(text.slots[1], "Aufgabe: Baut ein Lager.");
-    EXPECT_EQ(text.slots[2], "");                         // empty slot
-    EXPECT_EQ(text.slots[3], "Aufgabe: Baut ein Lager."); // shared with slot 1
-    EXPECT_EQ(text.slots[4], "");                         // past the end
-    EXPECT_EQ(text.slots[5], "");                         // into the list of offsets
+    ASSERT_EQ(text.slotTexts.size(), 6u);
+    EXPECT_EQ(text.slotTexts[0], "Tag 1\n\nWir sind gestrandet.\nDer König schweigt.");
+    EXPECT_EQ(text.slotTexts[1], "Aufgabe: Baut ein Lager.");
+    EXPECT_EQ(text.slotTexts[2], "");                         // empty slot
+    EXPECT_EQ(text.slotTexts[3], "Aufgabe: Baut ein Lager."); // shared with slot 1
+    EXPECT_EQ(text.slotTexts[4], "");                         // past the end
+    EXPECT_EQ(text.slotTexts[5], "");                         // into the list of offsets
     EXPECT_EQ(text.slot(6), "");
 }
 
 TEST(TextTable, stringsEndWithTheirBlock_orWithTheFile)
 {
     // The block is 6 bytes long: the string without NUL stops there.
-    EXPECT_EQ(readTextTable(table({4}, "Hallo Welt", 1, 6)).slots[0], "Hallo ");
+    EXPECT_EQ(readTextTable(table({4}, "Hallo Welt", 1, 6)).slotTexts[0], "Hallo ");
     // A block longer than the file ends with it.
-    EXPECT_EQ(readTextTable(table({4}, "Hallo Welt", 1, 900)).slots[0], "Hallo Welt");
+    EXPECT_EQ(readTextTable(table({4}, "Hallo Welt", 1, 900)).slotTexts[0], "Hallo Welt");
     // No block: every slot empty.
-    EXPECT_EQ(readTextTable(table({4, 4}, "Hallo", 0)).slots, std::vector<std::string>(2));
+    EXPECT_EQ(readTextTable(table({4, 4}, "Hallo", 0)).slotTexts, std::vector<std::string>(2));
 }
 
 TEST(TextTable, cutHeaderOrOffsets_areDamage)
@@ -82,6 +82,6 @@ TEST(TextTable, plainText_isTheOnlySlot_endsAtEndOfFileMark)
 {
     const TextTable text =
         readTextTable("Liebes Tagebuch,\r\nheute@@@@ging es los.\x1A\x93\x94 Rest");
-    EXPECT_EQ(text.slots, std::vector<std::string>{"Liebes Tagebuch,\nheute\n\nging es los."});
-    EXPECT_EQ(readTextTable("").slots, std::vector<std::string>{""});
+    EXPECT_EQ(text.slotTexts, std::vector<std::string>{"Liebes Tagebuch,\nheute\n\nging es los."});
+    EXPECT_EQ(readTextTable("").slotTexts, std::vector<std::string>{""});
 }

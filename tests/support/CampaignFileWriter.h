@@ -11,13 +11,13 @@ namespace tavrolin::testing {
 // A campaign folder with real mission files: maps in the game's layout, scripts and text tables,
 // under "Maps", "Missions" and "Txt".
 struct CampaignFileWriter {
-    // A text table whose slots hold these strings (code page 437), one after the other.
-    static std::string textTable(const std::vector<std::string>& slots)
+    // A text table whose entries hold these strings (code page 437), one after the other.
+    static std::string textTable(const std::vector<std::string>& entries)
     {
         std::string offsets;
         std::string strings;
-        const size_t listBytes = 4 * slots.size();
-        for (const std::string& slot : slots) {
+        const size_t listBytes = 4 * entries.size();
+        for (const std::string& slot : entries) {
             std::string offset(4, '\0');
             MapFileWriter::putU32(offset, 0,
                                   static_cast<std::uint32_t>(listBytes + strings.size()));
@@ -27,7 +27,7 @@ struct CampaignFileWriter {
         }
         std::string header = "\xE7\xFD";
         header.append(6, '\0');
-        MapFileWriter::putU16(header, 2, static_cast<std::uint16_t>(slots.size()));
+        MapFileWriter::putU16(header, 2, static_cast<std::uint16_t>(entries.size()));
         MapFileWriter::putU16(header, 4, 1);
         header.append(2, '\0');
         MapFileWriter::putU32(header, 6, static_cast<std::uint32_t>(strings.size()));
