@@ -50,7 +50,7 @@ inline constexpr int MaxMapSide = 1024;
 struct MapLayout {
     MapInfo info;
     // Where the first block starts (2352, or 2354 in the shifted variant), and where the last
-    // one ends: the bytes readMap needs.
+    // one ends when every block is full: readMap needs no more bytes than that.
     std::size_t blocksStart = 0;
     std::size_t blocksEnd = 0;
 };
