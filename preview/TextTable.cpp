@@ -39,19 +39,27 @@ std::string TextTable::slot(std::size_t index) const
 
 std::string decodeGameText(std::string_view bytes)
 {
-    std::string cleaned;
-    cleaned.reserve(bytes.size());
+    // Control characters go first, so that "@@" is found also where one stood between.
+    std::string visible;
+    visible.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const char byte = bytes[i];
-        if (byte == '@' && i + 1 < bytes.size() && bytes[i + 1] == '@') {
-            cleaned += '\n';
-            ++i;
-        } else if (byte == '\r') {
+        if (byte == '\r') {
             if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
                 ++i;
-            cleaned += '\n';
+            visible += '\n';
         } else if (byte == '\n' || byte == '\t' || static_cast<unsigned char>(byte) >= 0x20) {
-            cleaned += byte;
+            visible += byte;
+        }
+    }
+    std::string cleaned;
+    cleaned.reserve(visible.size());
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+        if (visible[i] == '@' && i + 1 < visible.size() && visible[i + 1] == '@') {
+            cleaned += '\n';
+            ++i;
+        } else {
+            cleaned += visible[i];
         }
     }
     return cp437ToUtf8(cleaned);

@@ -78,10 +78,11 @@ TEST(TextTable, cutHeaderOrOffsets_areDamage)
     EXPECT_EQ(reasonOf(cut), "Text beschädigt: die Liste der 3 Einträge ist abgeschnitten");
 }
 
+// Control characters are dropped before "@@" is looked for.
 TEST(TextTable, plainText_isTheOnlySlot_endsAtEndOfFileMark)
 {
     const TextTable text =
-        readTextTable("Liebes Tagebuch,\r\nheute@@@@ging es los.\x1A\x93\x94 Rest");
+        readTextTable("Liebes Tagebuch,\r\nheute@@@\x07@ging es los.\x1A\x93\x94 Rest");
     EXPECT_EQ(text.slotTexts, std::vector<std::string>{"Liebes Tagebuch,\nheute\n\nging es los."});
     EXPECT_EQ(readTextTable("").slotTexts, std::vector<std::string>{""});
 }
