@@ -33,6 +33,8 @@ CampaignPreviewWindow::Loader& loaderSeam()
 QLabel* makeValue(QWidget* parent)
 {
     auto* label = new QLabel(NoValue, parent);
+    // Titles and names come from downloaded files: shown as they are, never as markup.
+    label->setTextFormat(Qt::PlainText);
     // Reachable with the keyboard, so that screen readers read each value in turn.
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     label->setWordWrap(true);
@@ -82,6 +84,7 @@ CampaignPreviewWindow::CampaignPreviewWindow(QWidget* parent) : QWidget(parent, 
     resize(860, 680);
 
     Heading = new QLabel(this);
+    Heading->setTextFormat(Qt::PlainText);
     QFont headingFont = Heading->font();
     headingFont.setBold(true);
     Heading->setFont(headingFont);
@@ -100,6 +103,7 @@ CampaignPreviewWindow::CampaignPreviewWindow(QWidget* parent) : QWidget(parent, 
     // A map of 256 × 256 nodes fits at its own size; smaller ones grow by whole factors.
     PictureArea->setMinimumSize(520, 264);
     Picture = new QLabel;
+    Picture->setTextFormat(Qt::PlainText);
     Picture->setAlignment(Qt::AlignCenter);
     Picture->setAccessibleName(QStringLiteral("Karte"));
     Picture->setWordWrap(true);
