@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <time.h>
 #include <unistd.h>
 
 namespace tavrolin::bench {
@@ -86,6 +87,14 @@ Campaign& campaign()
     return instance;
 }
 
+// The processor time the calling thread has used, in milliseconds.
+double threadMilliseconds()
+{
+    timespec time{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
+}
+
 // Read and drawn as the preview does it; the pictures' sizes checked, so that nothing is left
 // out.
 double tenMapsSeconds()
@@ -133,7 +142,7 @@ BENCHMARK(BM_Preview_TenMaps256)->UseManualTime()->Iterations(1);
 // campaign and that campaign selected, then "Kampagnenvorschau..." chosen; the time until the
 // window shows its content, while a timer on the GUI thread ticks every 5 ms. Arguments: the
 // campaign folder, a fresh folder for the catalogue and the settings, and the file that gets
-// "<ms until shown> <longest stall ms>".
+// "<ms until shown> <longest stall ms> <GUI thread's processor ms within that stall>".
 int openWindowTask(const std::vector<std::string>& arguments)
 {
     if (arguments.size() != 3)
@@ -177,13 +186,22 @@ int openWindowTask(const std::vector<std::string>& arguments)
     QElapsedTimer opening;
     constexpr int TickMilliseconds = 5;
     qint64 longestStallNs = 0;
+    // The processor time the GUI thread spent within that stall: on a machine busy with other
+    // work, the rest of the stall is waiting for a processor.
+    double busyInLongestStallMs = 0;
+    double busySinceStartMs = 0;
     QElapsedTimer sinceTick;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(TickMilliseconds);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        longestStallNs =
-            std::max(longestStallNs, sinceTick.nsecsElapsed() - TickMilliseconds * 1'000'000);
+        const qint64 stallNs = sinceTick.nsecsElapsed() - TickMilliseconds * 1'000'000;
+        const double busyMs = threadMilliseconds();
+        if (stallNs > longestStallNs) {
+            longestStallNs = stallNs;
+            busyInLongestStallMs = busyMs - busySinceStartMs;
+        }
+        busySinceStartMs = busyMs;
         sinceTick.restart();
     });
 
@@ -198,6 +216,7 @@ int openWindowTask(const std::vector<std::string>& arguments)
             QTimer::singleShot(100, &loop, &QEventLoop::quit);
         });
     });
+    busySinceStartMs = threadMilliseconds();
     sinceTick.start();
     probe.start();
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
@@ -207,7 +226,8 @@ int openWindowTask(const std::vector<std::string>& arguments)
     destroyApplicationWindows();
     if (!complete)
         return 1;
-    std::ofstream(arguments[2]) << shownNs / 1e6 << ' ' << longestStallNs / 1e6 << '\n';
+    std::ofstream(arguments[2]) << shownNs / 1e6 << ' ' << longestStallNs / 1e6 << ' '
+                                << busyInLongestStallMs << '\n';
     return 0;
 }
 
@@ -219,6 +239,7 @@ void BM_Preview_WindowOpen(benchmark::State& state)
         const std::string figures = campaign().scratchFile("window-figures").string();
         double fastestMs = 1e9;
         double worstStallMs = 0;
+        double busyInWorstStallMs = 0;
         for (auto _ : state) {
             for (int round = 0; round < 3; ++round) {
                 const fs::path scratch = campaign().scratchFile("run" + std::to_string(round));
@@ -227,13 +248,18 @@ void BM_Preview_WindowOpen(benchmark::State& state)
                                      {campaign().folder(), scratch.string(), figures});
                 double shownMs = 0;
                 double stallMs = 0;
-                std::ifstream(figures) >> shownMs >> stallMs;
+                double busyMs = 0;
+                std::ifstream(figures) >> shownMs >> stallMs >> busyMs;
                 fastestMs = std::min(fastestMs, shownMs);
-                worstStallMs = std::max(worstStallMs, stallMs);
+                if (stallMs > worstStallMs) {
+                    worstStallMs = stallMs;
+                    busyInWorstStallMs = busyMs;
+                }
             }
         }
         reportAbsolute(state, fastestMs / 1e3, 0.150);
         reportFigure(state, "GUI stall ms", worstStallMs, 50);
+        reportFigure(state, "GUI busy in it ms", busyInWorstStallMs);
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
     }

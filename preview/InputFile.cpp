@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -35,17 +36,25 @@ std::string InputFile::read(std::uint64_t offset, std::size_t length)
 {
     if (offset >= m_size)
         return {};
+    std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(length, m_size - offset)),
+                      '\0');
+    bytes.resize(readInto(offset, bytes.data(), bytes.size()));
+    return bytes;
+}
+
+std::size_t InputFile::readInto(std::uint64_t offset, char* into, std::size_t length)
+{
+    if (offset >= m_size)
+        return 0;
     if (length > m_size - offset)
         length = static_cast<std::size_t>(m_size - offset);
-    std::string bytes(length, '\0');
     m_stream.clear();
     m_stream.seekg(static_cast<std::streamoff>(offset));
-    m_stream.read(bytes.data(), static_cast<std::streamsize>(length));
+    m_stream.read(into, static_cast<std::streamsize>(length));
     // A file that shrank since it was opened reads short: what arrived is what it holds.
     if (m_stream.bad())
         throw Error(m_kind + " nicht lesbar");
-    bytes.resize(static_cast<std::size_t>(m_stream.gcount()));
-    return bytes;
+    return static_cast<std::size_t>(m_stream.gcount());
 }
 
 std::string readSmallFile(const std::string& utf8Path, const std::string& kind,

@@ -18,6 +18,8 @@ public:
     // Up to length bytes from offset; fewer where the file ends. Throws like the constructor
     // when the read fails.
     std::string read(std::uint64_t offset, std::size_t length);
+    // The same into a buffer of length bytes; returns how many arrived.
+    std::size_t readInto(std::uint64_t offset, char* into, std::size_t length);
 
 private:
     std::string m_kind;

@@ -127,25 +127,73 @@ MapLayout readMapLayout(std::string_view bytes)
     return layout;
 }
 
-MapData readMap(std::string_view bytes)
+namespace {
+
+// Where the bytes of a map come from: memory, or a file read piece by piece.
+class MapSource {
+public:
+    virtual ~MapSource() = default;
+    virtual std::uint64_t size() const = 0;
+    // Exactly length bytes from offset, a range the caller has checked against size().
+    virtual void read(std::uint64_t offset, std::size_t length, char* into) = 0;
+};
+
+class MemorySource : public MapSource {
+public:
+    explicit MemorySource(std::string_view bytes) : m_bytes(bytes) {}
+    std::uint64_t size() const override { return m_bytes.size(); }
+    void read(std::uint64_t offset, std::size_t length, char* into) override
+    {
+        m_bytes.copy(into, length, static_cast<std::size_t>(offset));
+    }
+
+private:
+    std::string_view m_bytes;
+};
+
+class FileSource : public MapSource {
+public:
+    explicit FileSource(InputFile& file) : m_file(file) {}
+    std::uint64_t size() const override { return m_file.size(); }
+    void read(std::uint64_t offset, std::size_t length, char* into) override
+    {
+        // Short only when the file shrank while it was read.
+        if (m_file.readInto(offset, into, length) != length)
+            throw Error("Karte nicht lesbar");
+    }
+
+private:
+    InputFile& m_file;
+};
+
+// The blocks are read one by one, and only those the picture needs: a file's other blocks are
+// passed over, their headers checked.
+MapData readBlocks(MapSource& source)
 {
-    const MapLayout layout = readMapLayout(bytes);
+    std::string probe(
+        static_cast<std::size_t>(std::min<std::uint64_t>(source.size(), MapProbeBytes)), '\0');
+    source.read(0, probe.size(), probe.data());
+    const MapLayout layout = readMapLayout(probe);
     MapData map;
     map.info = layout.info;
     const std::size_t width = static_cast<std::size_t>(layout.info.width);
     const std::size_t height = static_cast<std::size_t>(layout.info.height);
     const std::size_t nodes = width * height;
 
-    std::size_t position = layout.blocksStart;
+    const std::uint64_t size = source.size();
+    std::uint64_t position = layout.blocksStart;
     for (int block = 0; block < BlockCount; ++block) {
         const std::string name = "Block " + std::to_string(block);
-        if (bytes.size() - position < BlockHeaderBytes)
+        if (size - position < BlockHeaderBytes)
             damaged(name + " ist abgeschnitten");
-        const std::uint16_t id = u16(bytes, position);
-        const std::uint16_t blockWidth = u16(bytes, position + 6);
-        const std::uint16_t blockHeight = u16(bytes, position + 8);
-        const bool used = u16(bytes, position + 10) != 0;
-        const std::uint32_t length = u32(bytes, position + 12);
+        char headerBytes[BlockHeaderBytes];
+        source.read(position, BlockHeaderBytes, headerBytes);
+        const std::string_view header(headerBytes, BlockHeaderBytes);
+        const std::uint16_t id = u16(header, 0);
+        const std::uint16_t blockWidth = u16(header, 6);
+        const std::uint16_t blockHeight = u16(header, 8);
+        const bool used = u16(header, 10) != 0;
+        const std::uint32_t length = u32(header, 12);
         position += BlockHeaderBytes;
         if (id != BlockId)
             damaged(name + " hat nicht die Kennung 0x2710");
@@ -156,50 +204,49 @@ MapData readMap(std::string_view bytes)
         if (length != nodes && (used || length != 0))
             damaged(name + " meldet " + std::to_string(length) + " Bytes statt " +
                     std::to_string(nodes));
-        if (bytes.size() - position < length)
+        if (size - position < length)
             damaged(name + " ist abgeschnitten");
-        const std::string_view data = bytes.substr(position, length);
-        position += length;
-        if (!used) {
-            if (block == TerrainUp || block == TerrainDown)
-                damaged(name + " (Gelände) ist leer");
-            continue;
-        }
-        const auto copy = [&](std::vector<std::uint8_t>& into) {
-            into.assign(data.begin(), data.end());
-        };
+        if (!used && (block == TerrainUp || block == TerrainDown))
+            damaged(name + " (Gelände) ist leer");
+        std::vector<std::uint8_t>* into = nullptr;
         switch (block) {
         case TerrainUp:
-            copy(map.terrainUp);
+            into = &map.terrainUp;
             break;
         case TerrainDown:
-            copy(map.terrainDown);
+            into = &map.terrainDown;
             break;
         case Objects:
-            copy(map.objects);
+            into = &map.objects;
             break;
         case Shading:
-            copy(map.shading);
+            into = &map.shading;
             break;
         default:
             break;
         }
+        if (used && into) {
+            into->resize(length);
+            source.read(position, length, reinterpret_cast<char*>(into->data()));
+        }
+        position += length;
     }
     return map;
+}
+
+} // namespace
+
+MapData readMap(std::string_view bytes)
+{
+    MemorySource source(bytes);
+    return readBlocks(source);
 }
 
 MapData readMapFile(const std::string& utf8Path)
 {
     InputFile file(utf8Path, "Karte");
-    const std::string probe = file.read(0, MapProbeBytes);
-    if (probe.size() < MapProbeBytes && probe.size() < file.size())
-        throw Error("Karte nicht lesbar");
-    const MapLayout layout = readMapLayout(probe);
-    // No more than the blocks: a file shorter than that is read whole and found truncated.
-    std::string bytes = probe;
-    if (layout.blocksEnd > probe.size())
-        bytes += file.read(probe.size(), layout.blocksEnd - probe.size());
-    return readMap(bytes);
+    FileSource source(file);
+    return readBlocks(source);
 }
 
 } // namespace tavrolin::preview

@@ -63,8 +63,8 @@ MapLayout readMapLayout(std::string_view bytes);
 // Header and blocks; bytes is the file, or its first blocksEnd bytes (the closing list of
 // animals is not read). Throws like readMapLayout, also for a damaged or missing block.
 MapData readMap(std::string_view bytes);
-// The same from a file, reading no more of it than the header promises; throws "Karte nicht
-// lesbar" when it cannot be read.
+// The same from a file, of which only the header, the block headers and the four blocks a
+// picture needs are read; throws "Karte nicht lesbar" when it cannot be read.
 MapData readMapFile(const std::string& utf8Path);
 
 } // namespace tavrolin::preview
