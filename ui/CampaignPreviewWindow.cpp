@@ -258,6 +258,8 @@ void CampaignPreviewWindow::contentArrived(quint64 request, const CampaignPrevie
             QStringLiteral("Mission %1\n%2").arg(mission + 1).arg(line), MissionList);
         item->setIcon(shown.thumbnail.isNull() ? noPicture
                                                : QIcon(QPixmap::fromImage(shown.thumbnail)));
+        // The list is narrow: a long reason shows whole in the tool tip.
+        item->setToolTip(line);
         item->setData(Qt::AccessibleTextRole, QStringLiteral("Mission %1").arg(mission + 1));
         item->setData(Qt::AccessibleDescriptionRole, pictureDescription(shown));
     }
