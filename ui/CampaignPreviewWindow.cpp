@@ -251,15 +251,17 @@ void CampaignPreviewWindow::contentArrived(quint64 request, const CampaignPrevie
     const QIcon noPicture(blank);
     for (int mission = 0; mission < MissionCount; ++mission) {
         const MissionPreviewContent& shown = m_content.missions[static_cast<size_t>(mission)];
-        const QString line = !shown.mapProblem.isEmpty() ? shown.mapProblem
-                             : shown.title.isEmpty()     ? QStringLiteral("(ohne Titel)")
-                                                         : shown.title;
+        // The list is narrow: a reason shows its kind ("Karte beschädigt"), the picture's place
+        // and the tool tip all of it.
+        const QString line = !shown.mapProblem.isEmpty()
+                                 ? shown.mapProblem.section(QLatin1Char(':'), 0, 0)
+                             : shown.title.isEmpty() ? QStringLiteral("(ohne Titel)")
+                                                     : shown.title;
         auto* item = new QListWidgetItem(
             QStringLiteral("Mission %1\n%2").arg(mission + 1).arg(line), MissionList);
         item->setIcon(shown.thumbnail.isNull() ? noPicture
                                                : QIcon(QPixmap::fromImage(shown.thumbnail)));
-        // The list is narrow: a long reason shows whole in the tool tip.
-        item->setToolTip(line);
+        item->setToolTip(shown.mapProblem.isEmpty() ? line : shown.mapProblem);
         item->setData(Qt::AccessibleTextRole, QStringLiteral("Mission %1").arg(mission + 1));
         item->setData(Qt::AccessibleDescriptionRole, pictureDescription(shown));
     }

@@ -127,8 +127,13 @@ void CampaignPreviewWindowTest::menuEntry_opensTheWindow_thatFollowsTheSelection
     QVERIFY(!window()->isModal());
     QVERIFY(shown());
     QCOMPARE(window()->Heading->text(), QStringLiteral("Kampagne „Morvanta“"));
-    // The damaged map shows its reason; the other nine still show.
-    QCOMPARE(missionEntries(), expectedEntries(QStringLiteral("Morvanta"), 3, DamagedMap));
+    // The damaged map shows as such, its reason in full in the tool tip; the other nine still
+    // show.
+    QCOMPARE(missionEntries(),
+             expectedEntries(QStringLiteral("Morvanta"), 3, QStringLiteral("Karte beschädigt")));
+    QCOMPARE(window()->MissionList->item(3)->toolTip(), DamagedMap);
+    QCOMPARE(window()->MissionList->item(3)->data(Qt::AccessibleDescriptionRole).toString(),
+             DamagedMap);
 
     window()->MissionList->setCurrentRow(2);
     QCOMPARE(window()->TitleValue->text(), QStringLiteral("Morvanta 3"));
