@@ -12,6 +12,7 @@
 #include "ui/InstalledCampaignMarker.h"
 #include "ui/LinkTargets.h"
 #include "ui/MessageDialog.h"
+#include "ui/MissionListToolTips.h"
 #include "ui/Pictures.h"
 #include "ui/widgets/BevelPanel.h"
 #include "ui/widgets/FlatLineEdit.h"
@@ -130,6 +131,7 @@ TForm1::TForm1(QWidget* parent)
     m_archiveImport = new ArchiveImport(*this);
     // After the handlers, so that it follows what they did.
     m_installedMarker = std::make_unique<InstalledCampaignMarker>(*this);
+    m_missionToolTips = new MissionListToolTips(*this);
 
     TreeView1->setFocus();
     guarded([this] { FormCreate(); });
@@ -155,6 +157,7 @@ void TForm1::createMenus()
         addEntry(Kampagne1, withShownShortcut(QStringLiteral("Gewählten Knoten &löschen..."),
                                               QKeySequence(Qt::Key_Delete)));
     KampagneausArchiv1 = addEntry(Kampagne1, QStringLiteral("Kampagne aus &Archiv hinzufügen..."));
+    Kampagnenvorschau1 = addEntry(Kampagne1, QStringLiteral("Kampagnen&vorschau..."));
     N1 = Kampagne1->addSeparator();
     Installieren1 = addEntry(Kampagne1, QStringLiteral("Gewählte Kampagne i&nstallieren..."), 0);
     Installieren1->setEnabled(false);
@@ -211,6 +214,8 @@ void TForm1::createMenus()
     GewhltenKnotenlschen1->setShortcut(QKeySequence(Qt::Key_Delete));
     for (QAction* action : {GewhltenKnotenbearbeiten1, GewhltenKnotenlschen1})
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(Kampagnenvorschau1);
 
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
@@ -345,6 +350,7 @@ void TForm1::connectHandlers()
     on(GewhltenKnotenlschen2, &QAction::triggered, &TForm1::GewhltenKnotenlschen1Click);
     on(GewhltenKnotenlschen1, &QAction::triggered, &TForm1::GewhltenKnotenlschen1Click);
     on(KampagneausArchiv1, &QAction::triggered, &TForm1::KampagneausArchiv1Click);
+    on(Kampagnenvorschau1, &QAction::triggered, &TForm1::Kampagnenvorschau1Click);
     on(Installieren1, &QAction::triggered, &TForm1::Installieren1Click);
     on(S2Verzeichnisfestlegen1, &QAction::triggered, &TForm1::S2Verzeichnisfestlegen1Click);
     on(Beenden1, &QAction::triggered, &TForm1::Beenden1Click);

@@ -25,8 +25,10 @@
 #include <vector>
 
 class ArchiveImport;
+class CampaignPreviewWindow;
 class InPlaceEditorGuard;
 class InstalledCampaignMarker;
+class MissionListToolTips;
 class QSessionManager;
 
 // The main window: the catalogue tree, the details panel of the selected campaign, the lower
@@ -99,6 +101,7 @@ public:
     QAction* GewhltenKnotenumbenennen1;
     QAction* GewhltenKnotenlschen2;
     QAction* KampagneausArchiv1; // "Kampagne aus &Archiv hinzufügen..."
+    QAction* Kampagnenvorschau1; // "Kampagnen&vorschau...", also in the tree's context menu
     QAction* N1;
     QAction* Installieren1;
     QAction* N2;
@@ -172,6 +175,13 @@ public:
     void KampagneausArchiv1Click();
     ArchiveImport* archiveImport() const { return m_archiveImport; }
 
+    // The campaign preview: a window of its own that follows the tree's selection while it is
+    // open, and the map titles as tool tips of the mission list.
+    void Kampagnenvorschau1Click();
+    // nullptr until the window is first opened.
+    CampaignPreviewWindow* previewWindow() const { return m_previewWindow; }
+    MissionListToolTips* missionToolTips() const { return m_missionToolTips; }
+
     // Help and links.
     void Readmelesen1Click();
     void S2Page2Click();
@@ -203,6 +213,8 @@ private:
     void queueFirstActivation();
     void runFirstActivation();
     void sessionEnding(QSessionManager& manager);
+    // Shows the selected node in the preview window while it is open.
+    void followSelectionInPreview();
 
     tavrolin::CatalogueTree m_catalogue;
     std::unique_ptr<CatalogueModel> m_model;
@@ -212,6 +224,8 @@ private:
     // Prepares the tree's in-place editors; a child of the tree.
     InPlaceEditorGuard* m_inPlaceEditors = nullptr;
     ArchiveImport* m_archiveImport = nullptr;
+    CampaignPreviewWindow* m_previewWindow = nullptr;
+    MissionListToolTips* m_missionToolTips = nullptr;
     bool m_firstActivationQueued = false;
     bool m_firstActivationDone = false;
     // Marks the campaign the game holds; goes before the model and the catalogue.

@@ -216,7 +216,7 @@ void MainWindowTest::fileMenu_entries()
              (QStringList{"Neuer Hau&ptknoten...", "Neuer &Unterknoten...",
                           "Gewählten Knoten &umbenennen...\tStrg+U",
                           "Gewählten Knoten &löschen...\tEntf",
-                          "Kampagne aus &Archiv hinzufügen...", "-",
+                          "Kampagne aus &Archiv hinzufügen...", "Kampagnen&vorschau...", "-",
                           "Gewählte Kampagne i&nstallieren...", "-", "&S2-Verzeichnis festlegen...",
                           "-", "&Beenden..."}));
     QCOMPARE(Form1->Kampagne1->defaultAction(), Form1->NeuerHauptknoten1);
@@ -229,6 +229,7 @@ void MainWindowTest::fileMenu_entries()
                     {Form1->GewhltenKnotenumbenennen1, false},
                     {Form1->GewhltenKnotenlschen2, false},
                     {Form1->KampagneausArchiv1, false},
+                    {Form1->Kampagnenvorschau1, false},
                     {Form1->Installieren1, true},
                     {Form1->S2Verzeichnisfestlegen1, false},
                     {Form1->Beenden1, true}};
@@ -268,7 +269,8 @@ void MainWindowTest::helpAndInternetMenus_entries()
 void MainWindowTest::contextMenu_entriesAndGermanShortcutNames()
 {
     QCOMPARE(menuOutline(Form1->PopupMenu1),
-             (QStringList{"Gewählten Knoten &umbenennen...", "Gewählten Knoten &löschen..."}));
+             (QStringList{"Gewählten Knoten &umbenennen...", "Gewählten Knoten &löschen...", "-",
+                          "Kampagnen&vorschau..."}));
     QCOMPARE(Form1->GewhltenKnotenbearbeiten1->shortcut().toString(QKeySequence::NativeText),
              QStringLiteral("Strg+U"));
     QCOMPARE(Form1->GewhltenKnotenlschen1->shortcut().toString(QKeySequence::NativeText),
