@@ -7,6 +7,7 @@
 #include "install/BlockCopy.h"
 #include "install/FileHandle.h"
 #include "install/FileSystem.h"
+#include "install/GameFolderLock.h"
 #include "install/StagedReplacement.h"
 #include "store/SettingsAccessor.h"
 #include "store/SettingsKeys.h"
@@ -43,6 +44,7 @@ public:
 private:
     void backUpGame();
     void confirmWithoutBackup();
+    void lockGameFolder();
     void checkBeforeChanges(bool withGameFiles) const;
     void addBackupNode();
     void recordBackupFolder();
@@ -68,6 +70,7 @@ private:
     CatalogueNode* m_backupNode = nullptr;
     bool m_gameChanged = false;
     BlockCopy m_copy;
+    std::unique_ptr<GameFolderLock> m_lock;
 };
 
 void InstallRun::run()
@@ -102,6 +105,7 @@ void InstallRun::backUpGame()
     if (const std::string folder = backupFolder(); folder.back() != Separator)
         m_dialog.setBackupFolderText(folder + Separator);
 
+    lockGameFolder();
     checkBeforeChanges(true);
     addBackupNode();
     recordBackupFolder();
@@ -118,7 +122,21 @@ void InstallRun::confirmWithoutBackup()
         m_done = true;
         throw SilentAbort();
     }
+    lockGameFolder();
     checkBeforeChanges(false);
+}
+
+// Another run into the same game, in this program or another, would mix its files with ours, and
+// its clean-up of leftovers could take what this run stages: the game is this run's alone until it
+// ends. A lock file that cannot be made is a failure of the file system like any other.
+void InstallRun::lockGameFolder()
+{
+    m_lock = GameFolderLock::tryAcquire(m_request.gameDirectory);
+    if (m_lock)
+        return;
+    m_dialog.showWarning(install_messages::GameFolderBusy);
+    m_done = true;
+    throw SilentAbort();
 }
 
 // A missing member would otherwise show only part-way, so every source is tried before anything
