@@ -257,7 +257,7 @@ void InstallRun::verifyBackup()
 // node stays whatever happens, since it names the only complete copy of the old files.
 void InstallRun::installCampaign()
 {
-    StagedReplacement replacement(m_copy);
+    StagedReplacement replacement(m_copy, *m_lock);
     for (const MissionFile& member : MissionFileSet::forMissions(m_request.missions))
         replacement.stage(member.inCampaignDirectory(m_request.campaignDirectory),
                           member.inGameDirectory(m_request.gameDirectory));

@@ -504,23 +504,34 @@ INSTANTIATE_TEST_SUITE_P(Folders, SameFileTest, ::testing::ValuesIn(sameFileCase
                          });
 
 // Temporary files of a killed run are removed by the next install into their folders, and are
-// neither backed up nor installed.
+// neither backed up nor installed. Only names of exactly the run's own form are taken: a user's
+// files that merely look alike stay.
 TEST_F(InstallRunTest, leftoversOfAKilledRun_areRemovedByTheNextInstall)
 {
     const fs::path maps = m_game / "Data" / "Maps";
     const fs::path txt = m_game / "Data" / "Txt";
     writeBytes(maps / ".tavrolin-0123456789abcdef.part", "halb");
     writeBytes(txt / ".tavrolin-fedcba9876543210.part", "");
-    // Only the exact pattern is taken: other hidden files stay.
-    writeBytes(txt / ".tavrolin-notiz", "bleibt");
+    const char* usersOwn[] = {
+        ".tavrolin-notiz",                   // no ".part"
+        ".tavrolin-notiz.part",              // no random digits
+        ".tavrolin-0123456789ABCDEF.part",   // digits in upper case
+        ".tavrolin-0123456789abcde.part",    // one digit short
+        ".tavrolin-0123456789abcdef0.part",  // one digit more
+        ".tavrolin-0123456789abcdef.part.1", // something after the form
+        "x.tavrolin-0123456789abcdef.part",  // something before it
+    };
+    for (const char* name : usersOwn)
+        writeBytes(txt / name, "bleibt");
 
     run();
 
     EXPECT_EQ(m_dialog.messages, std::vector<std::string>{SuccessText});
     expectGameHolds(m_request.missions);
     EXPECT_EQ(testing::entryNames(maps).size(), 10u);
-    EXPECT_EQ(testing::entryNames(txt).size(), 12u);
-    EXPECT_EQ(readBytes(txt / ".tavrolin-notiz"), "bleibt");
+    EXPECT_EQ(testing::entryNames(txt).size(), 11u + std::size(usersOwn));
+    for (const char* name : usersOwn)
+        EXPECT_EQ(readBytes(txt / name), "bleibt") << name;
     expectNoTemporaryFiles();
     EXPECT_EQ(testing::entryNames(fs::path(backupFolder()) / "Maps").size(), 10u);
 }
