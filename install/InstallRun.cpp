@@ -51,9 +51,12 @@ private:
     void createBackupFolderLevels();
     void refuseFolderHoldingCampaign();
     void createSubFolders();
-    void copyGameFiles();
-    void verifyBackup();
+    void copyGameFiles(const std::string& folder, const ProgressReport& report);
+    void verifyBackup(const std::string& folder, const ProgressReport& report);
     void installCampaign();
+    int installSteps() const;
+    void reportStep(const ProgressReport& report, InstallProgress::Step step,
+                    const std::string& fileName);
     void removeBackupNode();
     void rollBackUnlessDone();
     void saveCatalogue();
@@ -69,6 +72,8 @@ private:
     bool m_done = false;
     CatalogueNode* m_backupNode = nullptr;
     bool m_gameChanged = false;
+    int m_stepsDone = 0;
+    int m_stepsTotal = 0;
     BlockCopy m_copy;
     std::unique_ptr<GameFolderLock> m_lock;
 };
@@ -112,8 +117,13 @@ void InstallRun::backUpGame()
     createBackupFolderLevels();
     refuseFolderHoldingCampaign();
     createSubFolders();
-    copyGameFiles();
-    verifyBackup();
+    // Nothing can change the folder field while the file work runs.
+    const std::string folder = backupFolder();
+    m_stepsTotal = 2 * MissionFileSet::MemberCount + installSteps();
+    m_dialog.runFileWork([&](const ProgressReport& report) {
+        copyGameFiles(folder, report);
+        verifyBackup(folder, report);
+    });
 }
 
 void InstallRun::confirmWithoutBackup()
@@ -224,24 +234,27 @@ void InstallRun::createSubFolders()
     }
 }
 
-void InstallRun::copyGameFiles()
+void InstallRun::copyGameFiles(const std::string& folder, const ProgressReport& report)
 {
-    for (const MissionFile& member : MissionFileSet::all())
+    for (const MissionFile& member : MissionFileSet::all()) {
+        reportStep(report, InstallProgress::Step::BackingUp, member.fileName());
         m_copy.copy(member.inGameDirectory(m_request.gameDirectory),
-                    member.inCampaignDirectory(backupFolder()));
+                    member.inCampaignDirectory(folder));
+    }
 }
 
 // Every backup file must read back as the game file it came from, and reach the disk, before
 // the first game file changes: the backup node is the user's only way back.
-void InstallRun::verifyBackup()
+void InstallRun::verifyBackup(const std::string& folder, const ProgressReport& report)
 {
     std::vector<std::string> backups;
     for (const MissionFile& member : MissionFileSet::all()) {
-        backups.push_back(resolvePath(member.inCampaignDirectory(backupFolder())));
+        backups.push_back(resolvePath(member.inCampaignDirectory(folder)));
         FileHandle::openForReading(backups.back()).startWriteBack();
     }
     const std::vector<MissionFile> members = MissionFileSet::all();
     for (size_t index = 0; index < members.size(); ++index) {
+        reportStep(report, InstallProgress::Step::CheckingBackup, members[index].fileName());
         FileHandle written = FileHandle::openExistingForWriting(backups[index]);
         written.sync();
         written.close();
@@ -257,13 +270,34 @@ void InstallRun::verifyBackup()
 // node stays whatever happens, since it names the only complete copy of the old files.
 void InstallRun::installCampaign()
 {
+    if (m_stepsTotal == 0)
+        m_stepsTotal = installSteps();
     StagedReplacement replacement(m_copy, *m_lock);
-    for (const MissionFile& member : MissionFileSet::forMissions(m_request.missions))
-        replacement.stage(member.inCampaignDirectory(m_request.campaignDirectory),
-                          member.inGameDirectory(m_request.gameDirectory));
-    replacement.verify();
-    m_gameChanged = true;
-    replacement.commit();
+    m_dialog.runFileWork([&](const ProgressReport& report) {
+        for (const MissionFile& member : MissionFileSet::forMissions(m_request.missions)) {
+            reportStep(report, InstallProgress::Step::Copying, member.fileName());
+            replacement.stage(member.inCampaignDirectory(m_request.campaignDirectory),
+                              member.inGameDirectory(m_request.gameDirectory));
+        }
+        replacement.verify([&](const std::string& fileName) {
+            reportStep(report, InstallProgress::Step::Checking, fileName);
+        });
+        m_gameChanged = true;
+        reportStep(report, InstallProgress::Step::Replacing, {});
+        replacement.commit();
+    });
+}
+
+// Copying and comparing each file of the campaign, and replacing them all at once.
+int InstallRun::installSteps() const
+{
+    return 2 * static_cast<int>(MissionFileSet::forMissions(m_request.missions).size()) + 1;
+}
+
+void InstallRun::reportStep(const ProgressReport& report, InstallProgress::Step step,
+                            const std::string& fileName)
+{
+    report(InstallProgress{step, fileName, m_stepsDone++, m_stepsTotal});
 }
 
 // Deletes the backup node's key with its "Path", then the node, and saves the catalogue. The

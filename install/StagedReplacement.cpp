@@ -111,9 +111,11 @@ void StagedReplacement::stage(std::string_view sourcePath, std::string_view targ
     staged.close();
 }
 
-void StagedReplacement::verify()
+void StagedReplacement::verify(const std::function<void(const std::string& fileName)>& onFile)
 {
     for (const Staged& file : m_staged) {
+        if (onFile)
+            onFile(toText(toPath(file.target).filename()));
         FileHandle staged = FileHandle::openExistingForWriting(file.temporary);
         staged.sync();
         staged.close();

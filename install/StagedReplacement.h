@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -40,9 +41,10 @@ public:
     void stage(std::string_view sourcePath, std::string_view targetPath);
 
     // Writes every staged file through to the disk and compares it with its source; all files
-    // are written first, so that the disk takes them together. Throws IoFailure when one cannot
-    // be written or does not read back as its source.
-    void verify();
+    // are written first, so that the disk takes them together. onFile hears the name of each
+    // file as it is compared. Throws IoFailure when one cannot be written or does not read back
+    // as its source.
+    void verify(const std::function<void(const std::string& fileName)>& onFile = {});
 
     // Renames each staged file over its target in the order staged, then writes the folders
     // through. Throws IoFailure at the first refusal; the files renamed so far stay replaced.

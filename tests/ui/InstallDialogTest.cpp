@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -121,6 +122,7 @@ private slots:
     void keys_escAndEnterActOnlyOnTheBox();
     void ok_refusedFolderAndFailureLeaveTheDialogOpen();
     void ok_withoutBackupAsksFirstAndClosesOnSuccess();
+    void ok_installRunsWhileTheWindowKeepsTurning();
 
 private:
     std::unique_ptr<UiTestEnvironment> m_env;
@@ -484,6 +486,62 @@ void InstallDialogTest::ok_withoutBackupAsksFirstAndClosesOnSuccess()
                  MissionFolders::content("morvanta", MissionFolders::fileName(member)));
     // Without a backup the catalogue is not touched.
     QCOMPARE(Form1->catalogue().topLevelCount(), 1);
+}
+
+// The run's copying goes on while the dialog's events keep coming: a timer fires meanwhile, sees
+// the file being worked on, and nothing the user does closes or restarts the dialog until the
+// run has ended with its usual message.
+void InstallDialogTest::ok_installRunsWhileTheWindowKeepsTurning()
+{
+    // Big enough files that the copying takes a while.
+    const QByteArray filler(2 * 1024 * 1024, 'x');
+    for (int member = 0; member < MissionFolders::memberCount(); ++member) {
+        m_env->writeFile(MissionFolders::gameFile(QStringLiteral("spiel"), member),
+                         MissionFolders::content("spiel", MissionFolders::fileName(member)) +
+                             filler);
+        m_env->writeFile(MissionFolders::campaignFile(QStringLiteral("morvanta"), member),
+                         MissionFolders::content("morvanta", MissionFolders::fileName(member)) +
+                             filler);
+    }
+    int ticks = 0;
+    QStringList seen;
+    QTimer ticker;
+    ticker.setInterval(2);
+    connect(&ticker, &QTimer::timeout, [&] {
+        if (!Form6->fileWorkRunning())
+            return;
+        if (++ticks == 1) {
+            // Whatever the user does meanwhile waits for the run.
+            QTest::keyClick(Form6->CheckBox1, Qt::Key_Escape);
+            QTest::keyClick(Form6->CheckBox1, Qt::Key_Return);
+            QTest::mouseClick(Form6->ToolButton3, Qt::LeftButton);
+            QTest::mouseClick(Form6->CheckBox1, Qt::LeftButton);
+            Form6->close();
+        }
+        seen << Form6->ProgressLabel->text();
+    });
+
+    bool closedByRun = false;
+    QVERIFY(chooseInstall([&] {
+        Form6->Edit1->setText(m_env->path(QStringLiteral("sicherung")));
+        MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+        ticker.start();
+        QTest::mouseClick(Form6->ToolButton2, Qt::LeftButton);
+        ticker.stop();
+        closedByRun = !Form6->isVisible();
+    }));
+    QVERIFY2(ticks >= 2, qPrintable(QString::number(ticks)));
+    QVERIFY2(std::any_of(seen.begin(), seen.end(),
+                         [](const QString& text) { return text.contains(QStringLiteral("Miss")); }),
+             qPrintable(seen.join(QLatin1Char('|'))));
+    QVERIFY(closedByRun);
+    QVERIFY(Form6->CheckBox1->isChecked());
+    QCOMPARE(messageTexts(),
+             QStringList{QString::fromUtf8(tavrolin::install::install_messages::Success)});
+    for (int member = 0; member < MissionFolders::memberCount(); ++member)
+        QVERIFY(m_env->readFile(MissionFolders::gameFile(QStringLiteral("spiel"), member))
+                    .startsWith(MissionFolders::content("morvanta",
+                                                        MissionFolders::fileName(member))));
 }
 
 QTEST_MAIN(InstallDialogTest)
