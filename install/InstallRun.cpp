@@ -5,7 +5,6 @@
 #include "catalogue/CatalogueTree.h"
 #include "catalogue/NodeKey.h"
 #include "install/BlockCopy.h"
-#include "install/FileHandle.h"
 #include "install/FileSystem.h"
 #include "install/GameFolderLock.h"
 #include "install/StagedReplacement.h"
@@ -72,6 +71,8 @@ private:
     bool m_done = false;
     CatalogueNode* m_backupNode = nullptr;
     bool m_gameChanged = false;
+    // The backup's files, compared but not yet written through.
+    std::vector<std::string> m_unsyncedBackup;
     int m_stepsDone = 0;
     int m_stepsTotal = 0;
     BlockCopy m_copy;
@@ -243,24 +244,19 @@ void InstallRun::copyGameFiles(const std::string& folder, const ProgressReport& 
     }
 }
 
-// Every backup file must read back as the game file it came from, and reach the disk, before
-// the first game file changes: the backup node is the user's only way back.
+// Every backup file must read back as the game file it came from, and reach the disk before the
+// first game file changes: the backup node is the user's only way back. The copies started
+// writing themselves to the disk as they were made; they are compared meanwhile, and synced
+// together with the campaign's staged files (see installCampaign), so that the disk need not
+// be waited for twice.
 void InstallRun::verifyBackup(const std::string& folder, const ProgressReport& report)
 {
-    std::vector<std::string> backups;
     for (const MissionFile& member : MissionFileSet::all()) {
-        backups.push_back(resolvePath(member.inCampaignDirectory(folder)));
-        FileHandle::openForReading(backups.back()).startWriteBack();
-    }
-    const std::vector<MissionFile> members = MissionFileSet::all();
-    for (size_t index = 0; index < members.size(); ++index) {
-        reportStep(report, InstallProgress::Step::CheckingBackup, members[index].fileName());
-        FileHandle written = FileHandle::openExistingForWriting(backups[index]);
-        written.sync();
-        written.close();
-        if (!m_copy.sameContents(members[index].inGameDirectory(m_request.gameDirectory),
-                                 backups[index]))
-            throw IoFailure("Sicherung " + backups[index] + " weicht ab",
+        reportStep(report, InstallProgress::Step::CheckingBackup, member.fileName());
+        m_unsyncedBackup.push_back(resolvePath(member.inCampaignDirectory(folder)));
+        if (!m_copy.sameContents(member.inGameDirectory(m_request.gameDirectory),
+                                 m_unsyncedBackup.back()))
+            throw IoFailure("Sicherung " + m_unsyncedBackup.back() + " weicht ab",
                             std::make_error_code(std::errc::io_error));
     }
 }
@@ -279,9 +275,11 @@ void InstallRun::installCampaign()
             replacement.stage(member.inCampaignDirectory(m_request.campaignDirectory),
                               member.inGameDirectory(m_request.gameDirectory));
         }
-        replacement.verify([&](const std::string& fileName) {
-            reportStep(report, InstallProgress::Step::Checking, fileName);
-        });
+        replacement.verify(
+            [&](const std::string& fileName) {
+                reportStep(report, InstallProgress::Step::Checking, fileName);
+            },
+            m_unsyncedBackup);
         m_gameChanged = true;
         reportStep(report, InstallProgress::Step::Replacing, {});
         replacement.commit();

@@ -111,18 +111,21 @@ void StagedReplacement::stage(std::string_view sourcePath, std::string_view targ
     staged.close();
 }
 
-void StagedReplacement::verify(const std::function<void(const std::string& fileName)>& onFile)
+void StagedReplacement::verify(const std::function<void(const std::string& fileName)>& onFile,
+                               const std::vector<std::string>& alongWith)
 {
+    // The files are on their way to the disk since they were staged; they are compared
+    // meanwhile and then synced together.
+    std::vector<std::string> temporaries = alongWith;
     for (const Staged& file : m_staged) {
         if (onFile)
             onFile(toText(toPath(file.target).filename()));
-        FileHandle staged = FileHandle::openExistingForWriting(file.temporary);
-        staged.sync();
-        staged.close();
         if (!m_copy.sameContents(file.source, file.temporary))
             throw IoFailure("Datei " + file.temporary + " weicht von " + file.source + " ab",
                             std::make_error_code(std::errc::io_error));
+        temporaries.push_back(file.temporary);
     }
+    syncFiles(temporaries);
 }
 
 void StagedReplacement::commit()
@@ -134,8 +137,7 @@ void StagedReplacement::commit()
         ++m_replaced;
         folders.insert(file.folder);
     }
-    for (const std::string& folder : folders)
-        syncFolder(folder);
+    syncFolders(std::vector<std::string>(folders.begin(), folders.end()));
 }
 
 void StagedReplacement::discard() noexcept

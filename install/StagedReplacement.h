@@ -40,11 +40,12 @@ public:
     // target that is a symbolic link is replaced where the link leads. Throws IoFailure.
     void stage(std::string_view sourcePath, std::string_view targetPath);
 
-    // Writes every staged file through to the disk and compares it with its source; all files
-    // are written first, so that the disk takes them together. onFile hears the name of each
-    // file as it is compared. Throws IoFailure when one cannot be written or does not read back
-    // as its source.
-    void verify(const std::function<void(const std::string& fileName)>& onFile = {});
+    // Compares every staged file with its source, then writes them all through to the disk
+    // together, and with them the other files given (written already, but not yet through).
+    // onFile hears the name of each staged file as it is compared. Throws IoFailure when one does
+    // not read back as its source or a file cannot be written.
+    void verify(const std::function<void(const std::string& fileName)>& onFile = {},
+                const std::vector<std::string>& alongWith = {});
 
     // Renames each staged file over its target in the order staged, then writes the folders
     // through. Throws IoFailure at the first refusal; the files renamed so far stay replaced.
