@@ -1,6 +1,7 @@
 #include "ui/Unit6.h"
 
 #include "gamefinder/GameFolderLookup.h"
+#include "install/BackupFolderProposal.h"
 #include "install/FileSystem.h"
 #include "install/InstallRun.h"
 #include "ui/Forms.h"
@@ -8,6 +9,7 @@
 #include "ui/InstallDialogAdapter.h"
 #include "ui/MessageDialog.h"
 #include "ui/Pictures.h"
+#include "ui/TypedPath.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/widgets/BevelPanel.h"
@@ -17,7 +19,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -180,6 +184,7 @@ void TForm6::done(int)
 
 void TForm6::FormActivate()
 {
+    proposeBackupFolder();
     if (!Form1->CheckBox1->isChecked()) {
         // The directory chooser tested this folder when the user chose it.
         m_gameDirectory = Form1->Edit2->text().toStdString();
@@ -203,6 +208,30 @@ void TForm6::CheckBox1Click()
     Edit1->setEnabled(CheckBox1->isChecked());
     ToolButton1->setEnabled(Edit1->isEnabled());
     Label1->setEnabled(Edit1->isEnabled());
+    proposeBackupFolder();
+}
+
+void TForm6::proposeBackupFolder()
+{
+    if (!CheckBox1->isChecked() || !Edit1->text().isEmpty())
+        return;
+    Edit1->setText(QString::fromStdString(
+        tavrolin::install::proposedBackupFolder(Form1->catalogue(), Form1->catalogueDirectory())));
+}
+
+bool TForm6::settleTypedBackupFolder()
+{
+    Edit1->setText(expandHomeFolder(Edit1->text()));
+    // Backup files beside Campaigns.itm would mix with the catalogue and its readme.
+    const QFileInfo folder(Edit1->text());
+    const QFileInfo catalogue(QString::fromStdString(Form1->catalogueDirectory()));
+    if (Edit1->text().isEmpty() || !folder.isDir() || !catalogue.isDir() ||
+        folder.canonicalFilePath() != catalogue.canonicalFilePath())
+        return true;
+    MessageDialog::show(QStringLiteral("Das Katalogverzeichnis kann nicht als Backupverzeichnis "
+                                       "dienen! Bitte wählen Sie ein anderes Verzeichnis!"),
+                        MessageDialog::Kind::Warning, MessageDialog::Ok);
+    return false;
 }
 
 void TForm6::Edit1KeyDown(int& key, Qt::KeyboardModifiers)
@@ -223,6 +252,8 @@ void TForm6::ToolButton1Click()
 
 void TForm6::ToolButton2Click()
 {
+    if (CheckBox1->isChecked() && !settleTypedBackupFolder())
+        return;
     tavrolin::install::InstallRequest request;
     request.gameDirectory = m_gameDirectory;
     request.campaignDirectory = Form1->Kam_Verz->text().toStdString();

@@ -22,7 +22,8 @@ class ToolBarButton;
 // The install dialog: settles the game folder when it opens, offers a backup of the game's
 // files into a folder of the user's choice and starts the install run with OK. The box
 // "&Backup anlegen" and the enabled state of the backup controls last from one opening to the
-// next; the backup folder field is emptied at every close.
+// next; the backup folder field is emptied at every close. While the box is ticked, an empty
+// field proposes a folder beside the catalogue (see install::proposedBackupFolder).
 //
 // The run's file work runs on a worker thread; the dialog meanwhile takes no input, keeps its
 // window turning and, after a moment, shows the file worked on and a progress bar in place of
@@ -84,6 +85,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Fills the empty backup folder field with the proposed folder while the box is ticked.
+    void proposeBackupFolder();
+    // "~" at the start of the backup folder field stands for the home folder; the field shows
+    // the folder it means. False when the field names the catalogue folder itself, which is
+    // refused with a warning.
+    bool settleTypedBackupFolder();
     void showProgress(const tavrolin::install::InstallProgress& progress);
     void showProgressArea(bool shown);
 
