@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QFontMetrics>
+#include <QImage>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -62,6 +63,7 @@ private slots:
     void layout_givesTheTreeAndTheMissionListTheSpace_data();
     void layout_givesTheTreeAndTheMissionListTheSpace();
     void windowGeometry_isRememberedAcrossStarts();
+    void defaultSize_looksTheSameAfterAResize();
     void detailsPanel_startState();
     void captions_areNotClipped();
     void fileMenu_entries();
@@ -212,6 +214,21 @@ void MainWindowTest::windowGeometry_isRememberedAcrossStarts()
     m_env->stopApplication();
     QVERIFY(m_env->startApplication());
     QTRY_VERIFY(Form1->isMaximized());
+}
+
+// Grown and back at the default size, the window shows the very pixels it showed before.
+void MainWindowTest::defaultSize_looksTheSameAfterAResize()
+{
+    Form1->TreeView1->expandAll();
+    Form1->setSelectedNode(Form1->catalogue().topLevelNode(1)->child(1));
+    const QImage before = Form1->grab().toImage();
+    QCOMPARE(before.size(), QSize(600, 409) * Form1->devicePixelRatio());
+    Form1->resize(790, 590);
+    QTRY_COMPARE(Form1->size(), QSize(790, 590));
+    QVERIFY(Form1->grab().toImage() != before);
+    Form1->resize(600, 409);
+    QTRY_COMPARE(Form1->size(), QSize(600, 409));
+    QCOMPARE(Form1->grab().toImage(), before);
 }
 
 void MainWindowTest::detailsPanel_startState()
