@@ -5,8 +5,9 @@
 
 int main(int argc, char* argv[])
 {
+    const bool styleChosen = styleNamedOnCommandLine(argc, argv);
     QApplication application(argc, argv);
-    initialiseApplication();
+    initialiseApplication(styleChosen);
     createApplicationWindows();
     showMainWindow();
     const int exitCode = QApplication::exec();

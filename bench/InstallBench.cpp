@@ -1,5 +1,7 @@
-// An install with backup of all ten missions against cp of the same 62 files: the game's 31 files
-// into a backup folder, then the campaign's 31 files over the game's.
+// An install with backup of all ten missions against copies of the same 62 files (the game's 31
+// files into a backup folder, then the campaign's 31 files over the game's): a durable copy, cp
+// followed by sync of the 62 files and their six folders, which is the fair reference for an
+// install that writes through to the disk; and plain cp, which leaves the writing to the system.
 #include "bench/Comparison.h"
 
 #include "catalogue/CatalogueFile.h"
@@ -54,9 +56,13 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// How the reference copies: cp alone, or cp followed by sync of what it wrote.
+enum class Reference { Copy = 0, DurableCopy = 1 };
+
 void BM_InstallWithBackup(benchmark::State& state)
 {
     const auto size = static_cast<size_t>(state.range(0));
+    const auto kind = static_cast<Reference>(state.range(1));
     const fs::path root = fs::temp_directory_path() /
                           ("tavrolin-bench-install-" + std::to_string(std::random_device()()));
     const fs::path game = root / "S2";
@@ -78,23 +84,33 @@ void BM_InstallWithBackup(benchmark::State& state)
     request.campaignDirectory = campaign.string();
     request.missions.fill(true);
 
-    // cp of the same files: three calls for the backup, three for the install.
+    // cp of the same files: three calls for the backup, three for the install; then, for the
+    // durable copy, one sync of the 62 files and the six folders they went into.
     const auto copyWithCp = [&](const fs::path& backup) {
+        std::vector<std::string> written = {"sync"};
         for (const char* folder : {"Maps", "Missions", "Txt"}) {
             fs::create_directories(backup / folder);
             std::vector<std::string> arguments = {"cp"};
-            for (const auto& entry : fs::directory_iterator(game / "Data" / folder))
+            for (const auto& entry : fs::directory_iterator(game / "Data" / folder)) {
                 arguments.push_back(entry.path().string());
+                written.push_back((backup / folder / entry.path().filename()).string());
+            }
             arguments.push_back((backup / folder).string());
             secondsOfProgram(arguments);
+            written.push_back((backup / folder).string());
         }
         for (const char* folder : {"Maps", "Missions", "Txt"}) {
             std::vector<std::string> arguments = {"cp"};
-            for (const auto& entry : fs::directory_iterator(campaign / folder))
+            for (const auto& entry : fs::directory_iterator(campaign / folder)) {
                 arguments.push_back(entry.path().string());
+                written.push_back((game / "Data" / folder / entry.path().filename()).string());
+            }
             arguments.push_back((game / "Data" / folder).string());
             secondsOfProgram(arguments);
+            written.push_back((game / "Data" / folder).string());
         }
+        if (kind == Reference::DurableCopy)
+            secondsOfProgram(written);
     };
 
     const fs::path working = fs::current_path();
@@ -105,26 +121,39 @@ void BM_InstallWithBackup(benchmark::State& state)
             const fs::path ourBackup = root / ("Sicherung" + std::to_string(round));
             const fs::path cpBackup = root / ("Kopie" + std::to_string(round));
             ++round;
+            // Each side starts with nothing of the other's left to write.
+            secondsOfProgram({"sync", "-f", root.string()});
             ours.push_back(secondsOf([&] {
                 BenchDialog dialog(ourBackup.string());
                 install::runInstall(request, dialog, tree, catalogueDirectory.string());
             }));
+            secondsOfProgram({"sync", "-f", root.string()});
             reference.push_back(secondsOf([&] { copyWithCp(cpBackup); }));
             fs::current_path(working);
             fs::remove_all(ourBackup);
             fs::remove_all(cpBackup);
         }
-        const double goal = size >= 8 * 1024 * 1024 ? 1.15 : size <= 64 * 1024 ? 1.0 : 0;
+        double goal = 0;
+        if (kind == Reference::DurableCopy)
+            goal = size >= 8 * 1024 * 1024 ? 0.9 : size <= 64 * 1024 ? 0.7 : 0;
         reportComparison(state, median(ours), median(reference), goal);
     }
     fs::remove_all(root);
 }
 
 BENCHMARK(BM_InstallWithBackup)
-    ->Name("Install/backup+62 files")
-    ->Arg(64 * 1024)
-    ->Arg(1024 * 1024)
-    ->Arg(8 * 1024 * 1024)
+    ->Name("Install/backup+62 files vs cp+sync")
+    ->Args({64 * 1024, int(Reference::DurableCopy)})
+    ->Args({1024 * 1024, int(Reference::DurableCopy)})
+    ->Args({8 * 1024 * 1024, int(Reference::DurableCopy)})
+    ->UseManualTime()
+    ->Iterations(1);
+
+BENCHMARK(BM_InstallWithBackup)
+    ->Name("Install/backup+62 files vs cp")
+    ->Args({64 * 1024, int(Reference::Copy)})
+    ->Args({1024 * 1024, int(Reference::Copy)})
+    ->Args({8 * 1024 * 1024, int(Reference::Copy)})
     ->UseManualTime()
     ->Iterations(1);
 

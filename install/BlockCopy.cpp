@@ -27,6 +27,8 @@ void BlockCopy::copy(std::string_view sourcePath, std::string_view targetPath)
     m_targetTouched = true;
     copyContents(source, targetFile);
     source.close();
+    // The disk can take the file while the next one is copied.
+    targetFile.startWriteBack();
     targetFile.close();
 }
 

@@ -24,7 +24,8 @@ public:
     // cannot be opened leaves the target untouched; a target that is the source itself under
     // another name (a link, another letter case) is refused before it is opened, since emptying
     // it would empty the source. Then the target is created or emptied in a folder that must
-    // exist. Neither attributes nor time stamps are carried over.
+    // exist. Neither attributes nor time stamps are carried over. The target starts on its way
+    // to the disk at once (a hint only; see FileHandle::startWriteBack).
     void copy(std::string_view sourcePath, std::string_view targetPath);
 
     // Copies the rest of source from its position into target at its position, in rounds of at

@@ -2,8 +2,14 @@
 
 #include "base/Errors.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 // The only place of the install side that calls the operating system's file functions. The C
@@ -156,6 +162,40 @@ bool interrupted(int errorNumber)
 [[noreturn]] void throwFailure(const std::string& operation, int errorNumber)
 {
     throw IoFailure(operation, std::error_code(errorNumber, std::generic_category()));
+}
+
+// Runs work for each index below count on up to MaxThreads threads side by side, this one among
+// them, and rethrows the first failure once all have ended. Without further threads (none
+// needed, or none to be had) the work runs here, one index after the other.
+void forEachSideBySide(std::size_t count, const std::function<void(std::size_t)>& work)
+{
+    constexpr std::size_t MaxThreads = 16;
+    std::atomic<std::size_t> next{0};
+    std::mutex failureGuard;
+    std::exception_ptr failure;
+    const auto worker = [&] {
+        for (std::size_t index; (index = next++) < count;) {
+            try {
+                work(index);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(failureGuard);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        while (helpers.size() + 1 < std::min(count, MaxThreads))
+            helpers.emplace_back(worker);
+    } catch (const std::system_error&) {
+        // Fewer threads do the same work.
+    }
+    worker();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -430,5 +470,19 @@ void syncFolder(const std::string& path)
 }
 
 #endif
+
+void syncFiles(const std::vector<std::string>& paths)
+{
+    forEachSideBySide(paths.size(), [&](std::size_t index) {
+        FileHandle file = FileHandle::openExistingForWriting(paths[index]);
+        file.sync();
+        file.close();
+    });
+}
+
+void syncFolders(const std::vector<std::string>& paths)
+{
+    forEachSideBySide(paths.size(), [&](std::size_t index) { syncFolder(paths[index]); });
+}
 
 } // namespace tavrolin::install

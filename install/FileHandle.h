@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavrolin::install {
 
@@ -83,5 +84,13 @@ void removeFileQuietly(const std::string& path) noexcept;
 // Writes a folder's entries through to the disk, so that renames in it survive a power cut. A
 // no-op on Windows, where replaceFile writes through.
 void syncFolder(const std::string& path);
+
+// Writes each file's data through to the disk, like FileHandle::sync, and the folders' entries,
+// like syncFolder. The requests go out side by side from a few threads, so that the file system
+// can serve them together (ext4 then commits its journal and flushes the disk once for many
+// files instead of once per file). Throws the IoFailure of the first request refused; the others
+// still run to their end.
+void syncFiles(const std::vector<std::string>& paths);
+void syncFolders(const std::vector<std::string>& paths);
 
 } // namespace tavrolin::install

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace tavrolin {
@@ -7,6 +8,24 @@ class CatalogueNode;
 }
 
 namespace tavrolin::install {
+
+// How far the file work of an install run has come.
+struct InstallProgress {
+    enum class Step {
+        BackingUp,      // copying a game file into the backup folder
+        CheckingBackup, // comparing a backup file with the game file
+        Copying,        // copying a campaign file beside the game file it will replace
+        Checking,       // comparing a copied file with the campaign file
+        Replacing,      // putting the copied files in place of the game files
+    };
+    Step step = Step::Copying;
+    std::string fileName; // the mission file worked on; empty while replacing
+    int done = 0;         // steps finished before this one
+    int total = 0;        // steps of the whole run
+};
+
+// Tells how far the file work has come; called on the thread that does the work.
+using ProgressReport = std::function<void(const InstallProgress&)>;
 
 // What an install run needs of the install dialog, the catalogue tree's view and the message
 // dialogs. The run calls each function at the moment it needs it; nothing is cached.
@@ -33,6 +52,16 @@ public:
     virtual void selectNode(CatalogueNode* node) = 0;
     // Closes the install dialog, which empties the backup folder field.
     virtual void closeDialog() = 0;
+
+    // Runs the long file work of the run (copying, writing through to the disk, comparing) and
+    // returns when it has ended, rethrowing what it threw. Here it simply runs it. A dialog may
+    // run it on another thread and keep its window turning meanwhile, so long as nothing can
+    // start, change or close the run until it returns: the work uses nothing of the dialog but
+    // the report it is given, which it calls from the thread it runs on.
+    virtual void runFileWork(const std::function<void(const ProgressReport& report)>& work)
+    {
+        work([](const InstallProgress&) {});
+    }
 };
 
 } // namespace tavrolin::install

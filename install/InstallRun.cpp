@@ -5,8 +5,8 @@
 #include "catalogue/CatalogueTree.h"
 #include "catalogue/NodeKey.h"
 #include "install/BlockCopy.h"
-#include "install/FileHandle.h"
 #include "install/FileSystem.h"
+#include "install/GameFolderLock.h"
 #include "install/StagedReplacement.h"
 #include "store/SettingsAccessor.h"
 #include "store/SettingsKeys.h"
@@ -43,15 +43,19 @@ public:
 private:
     void backUpGame();
     void confirmWithoutBackup();
+    void lockGameFolder();
     void checkBeforeChanges(bool withGameFiles) const;
     void addBackupNode();
     void recordBackupFolder();
     void createBackupFolderLevels();
     void refuseFolderHoldingCampaign();
     void createSubFolders();
-    void copyGameFiles();
-    void verifyBackup();
+    void copyGameFiles(const std::string& folder, const ProgressReport& report);
+    void verifyBackup(const std::string& folder, const ProgressReport& report);
     void installCampaign();
+    int installSteps() const;
+    void reportStep(const ProgressReport& report, InstallProgress::Step step,
+                    const std::string& fileName);
     void removeBackupNode();
     void rollBackUnlessDone();
     void saveCatalogue();
@@ -67,7 +71,12 @@ private:
     bool m_done = false;
     CatalogueNode* m_backupNode = nullptr;
     bool m_gameChanged = false;
+    // The backup's files, compared but not yet written through.
+    std::vector<std::string> m_unsyncedBackup;
+    int m_stepsDone = 0;
+    int m_stepsTotal = 0;
     BlockCopy m_copy;
+    std::unique_ptr<GameFolderLock> m_lock;
 };
 
 void InstallRun::run()
@@ -102,14 +111,20 @@ void InstallRun::backUpGame()
     if (const std::string folder = backupFolder(); folder.back() != Separator)
         m_dialog.setBackupFolderText(folder + Separator);
 
+    lockGameFolder();
     checkBeforeChanges(true);
     addBackupNode();
     recordBackupFolder();
     createBackupFolderLevels();
     refuseFolderHoldingCampaign();
     createSubFolders();
-    copyGameFiles();
-    verifyBackup();
+    // Nothing can change the folder field while the file work runs.
+    const std::string folder = backupFolder();
+    m_stepsTotal = 2 * MissionFileSet::MemberCount + installSteps();
+    m_dialog.runFileWork([&](const ProgressReport& report) {
+        copyGameFiles(folder, report);
+        verifyBackup(folder, report);
+    });
 }
 
 void InstallRun::confirmWithoutBackup()
@@ -118,7 +133,21 @@ void InstallRun::confirmWithoutBackup()
         m_done = true;
         throw SilentAbort();
     }
+    lockGameFolder();
     checkBeforeChanges(false);
+}
+
+// Another run into the same game, in this program or another, would mix its files with ours, and
+// its clean-up of leftovers could take what this run stages: the game is this run's alone until it
+// ends. A lock file that cannot be made is a failure of the file system like any other.
+void InstallRun::lockGameFolder()
+{
+    m_lock = GameFolderLock::tryAcquire(m_request.gameDirectory);
+    if (m_lock)
+        return;
+    m_dialog.showWarning(install_messages::GameFolderBusy);
+    m_done = true;
+    throw SilentAbort();
 }
 
 // A missing member would otherwise show only part-way, so every source is tried before anything
@@ -206,30 +235,28 @@ void InstallRun::createSubFolders()
     }
 }
 
-void InstallRun::copyGameFiles()
+void InstallRun::copyGameFiles(const std::string& folder, const ProgressReport& report)
 {
-    for (const MissionFile& member : MissionFileSet::all())
+    for (const MissionFile& member : MissionFileSet::all()) {
+        reportStep(report, InstallProgress::Step::BackingUp, member.fileName());
         m_copy.copy(member.inGameDirectory(m_request.gameDirectory),
-                    member.inCampaignDirectory(backupFolder()));
+                    member.inCampaignDirectory(folder));
+    }
 }
 
-// Every backup file must read back as the game file it came from, and reach the disk, before
-// the first game file changes: the backup node is the user's only way back.
-void InstallRun::verifyBackup()
+// Every backup file must read back as the game file it came from, and reach the disk before the
+// first game file changes: the backup node is the user's only way back. The copies started
+// writing themselves to the disk as they were made; they are compared meanwhile, and synced
+// together with the campaign's staged files (see installCampaign), so that the disk need not
+// be waited for twice.
+void InstallRun::verifyBackup(const std::string& folder, const ProgressReport& report)
 {
-    std::vector<std::string> backups;
     for (const MissionFile& member : MissionFileSet::all()) {
-        backups.push_back(resolvePath(member.inCampaignDirectory(backupFolder())));
-        FileHandle::openForReading(backups.back()).startWriteBack();
-    }
-    const std::vector<MissionFile> members = MissionFileSet::all();
-    for (size_t index = 0; index < members.size(); ++index) {
-        FileHandle written = FileHandle::openExistingForWriting(backups[index]);
-        written.sync();
-        written.close();
-        if (!m_copy.sameContents(members[index].inGameDirectory(m_request.gameDirectory),
-                                 backups[index]))
-            throw IoFailure("Sicherung " + backups[index] + " weicht ab",
+        reportStep(report, InstallProgress::Step::CheckingBackup, member.fileName());
+        m_unsyncedBackup.push_back(resolvePath(member.inCampaignDirectory(folder)));
+        if (!m_copy.sameContents(member.inGameDirectory(m_request.gameDirectory),
+                                 m_unsyncedBackup.back()))
+            throw IoFailure("Sicherung " + m_unsyncedBackup.back() + " weicht ab",
                             std::make_error_code(std::errc::io_error));
     }
 }
@@ -239,13 +266,36 @@ void InstallRun::verifyBackup()
 // node stays whatever happens, since it names the only complete copy of the old files.
 void InstallRun::installCampaign()
 {
-    StagedReplacement replacement(m_copy);
-    for (const MissionFile& member : MissionFileSet::forMissions(m_request.missions))
-        replacement.stage(member.inCampaignDirectory(m_request.campaignDirectory),
-                          member.inGameDirectory(m_request.gameDirectory));
-    replacement.verify();
-    m_gameChanged = true;
-    replacement.commit();
+    if (m_stepsTotal == 0)
+        m_stepsTotal = installSteps();
+    StagedReplacement replacement(m_copy, *m_lock);
+    m_dialog.runFileWork([&](const ProgressReport& report) {
+        for (const MissionFile& member : MissionFileSet::forMissions(m_request.missions)) {
+            reportStep(report, InstallProgress::Step::Copying, member.fileName());
+            replacement.stage(member.inCampaignDirectory(m_request.campaignDirectory),
+                              member.inGameDirectory(m_request.gameDirectory));
+        }
+        replacement.verify(
+            [&](const std::string& fileName) {
+                reportStep(report, InstallProgress::Step::Checking, fileName);
+            },
+            m_unsyncedBackup);
+        m_gameChanged = true;
+        reportStep(report, InstallProgress::Step::Replacing, {});
+        replacement.commit();
+    });
+}
+
+// Copying and comparing each file of the campaign, and replacing them all at once.
+int InstallRun::installSteps() const
+{
+    return 2 * static_cast<int>(MissionFileSet::forMissions(m_request.missions).size()) + 1;
+}
+
+void InstallRun::reportStep(const ProgressReport& report, InstallProgress::Step step,
+                            const std::string& fileName)
+{
+    report(InstallProgress{step, fileName, m_stepsDone++, m_stepsTotal});
 }
 
 // Deletes the backup node's key with its "Path", then the node, and saves the catalogue. The

@@ -21,6 +21,9 @@ inline constexpr const char* FolderHoldsCampaign =
     "Verzeichnis!";
 inline constexpr const char* NoBackupWarning =
     "Sie haben kein Backup angelegt! Bei der Installation werden alle alten Daten überschrieben!";
+inline constexpr const char* GameFolderBusy =
+    "In dieses S2-Verzeichnis wird gerade schon eine Kampagne installiert! Bitte warten Sie, bis "
+    "diese Installation beendet ist, und versuchen Sie es dann noch einmal!";
 inline constexpr const char* Success = "Die Kampagne wurde erfolgreich installiert!";
 inline constexpr const char* Failure =
     "Bei der Installation ist ein Fehler aufgetreten.\r\n\r\nBitte überprüfen Sie Ihr "
@@ -40,20 +43,21 @@ struct InstallRequest {
 // "Backup<n>" under the catalogue's "Backups" group (made at the top level when missing), with
 // its "Path" in the settings store and the catalogue saved.
 //
-// Before it changes anything it makes sure that every file it will read can be opened, and that
-// no campaign file is the game file it would replace. The backup is compared with the game's
-// files and written through to the disk before any game file changes. The campaign's files are
-// staged into hidden temporary files beside the game's, compared with their sources, and only
-// then renamed over the game's files: a run that fails or is killed leaves each game file whole,
-// old or new. A run that fails before the renames removes its backup node and key again and
-// leaves no temporary file; from the renames on, the node stays, since it names the only
-// complete copy of the game's old files.
+// Before it changes anything it takes the game folder's lock (see GameFolderLock) for the rest of
+// the run; while another run holds it, the run shows a warning and changes nothing. Then it makes
+// sure that every file it will read can be opened, and that no campaign file is the game file it
+// would replace. The backup is compared with the game's files and written through to the disk
+// before any game file changes. The campaign's files are staged into hidden temporary files
+// beside the game's, compared with their sources, and only then renamed over the game's files: a
+// run that fails or is killed leaves each game file whole, old or new. A run that fails before
+// the renames removes its backup node and key again and leaves no temporary file; from the
+// renames on, the node stays, since it names the only complete copy of the game's old files.
 //
 // The backup folder field gets the platform's separator appended when it lacks one. On success
 // the run shows its information, closes the dialog and returns; the working folder is then the
 // backup folder. Otherwise it throws:
 //  - SilentAbort after a message it showed itself (no folder given, a folder that already holds
-//    a campaign, Abort on the warning without backup);
+//    a campaign, Abort on the warning without backup, another install into the same game);
 //  - Error with install_messages::Failure for any failure of the file system, never the
 //    system's own text;
 //  - any other failure (catalogue file, settings store) unchanged.

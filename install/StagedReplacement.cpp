@@ -5,6 +5,7 @@
 #include "install/FileHandle.h"
 #include "install/FileSystem.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view TemporaryPrefix = ".tavrolin-";
 constexpr std::string_view TemporarySuffix = ".part";
+constexpr size_t RandomDigits = 16;
 
 fs::path toPath(std::string_view utf8)
 {
@@ -38,8 +40,8 @@ std::string randomHex()
     const unsigned long long value =
         (static_cast<unsigned long long>(device()) << 32) ^ device();
     static constexpr char Digits[] = "0123456789abcdef";
-    std::string text(16, '0');
-    for (int position = 0; position < 16; ++position)
+    std::string text(RandomDigits, '0');
+    for (int position = 0; position < int(RandomDigits); ++position)
         text[static_cast<size_t>(position)] = Digits[(value >> (4 * (15 - position))) & 0xF];
     return text;
 }
@@ -53,12 +55,16 @@ StagedReplacement::~StagedReplacement()
 
 bool StagedReplacement::isTemporaryName(std::string_view fileName)
 {
-    return fileName.size() > TemporaryPrefix.size() + TemporarySuffix.size() &&
-           fileName.substr(0, TemporaryPrefix.size()) == TemporaryPrefix &&
-           fileName.substr(fileName.size() - TemporarySuffix.size()) == TemporarySuffix;
+    if (fileName.size() != TemporaryPrefix.size() + RandomDigits + TemporarySuffix.size() ||
+        !fileName.starts_with(TemporaryPrefix) || !fileName.ends_with(TemporarySuffix))
+        return false;
+    const std::string_view digits = fileName.substr(TemporaryPrefix.size(), RandomDigits);
+    return std::all_of(digits.begin(), digits.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
 }
 
-void StagedReplacement::removeLeftovers(const std::string& folder) noexcept
+void StagedReplacement::removeLeftovers(const std::string& folder, const GameFolderLock&) noexcept
 {
     std::error_code error;
     fs::directory_iterator entries(toPath(folder), error);
@@ -82,7 +88,7 @@ void StagedReplacement::stage(std::string_view sourcePath, std::string_view targ
     const fs::path parent = toPath(target).parent_path();
     const std::string folder = parent.empty() ? std::string(".") : toText(parent);
     if (m_cleanedFolders.insert(folder).second)
-        removeLeftovers(folder);
+        removeLeftovers(folder, m_lock);
 
     // An existing target must be one that the run may write, as when it was overwritten in place.
     std::optional<unsigned> mode;
@@ -105,16 +111,21 @@ void StagedReplacement::stage(std::string_view sourcePath, std::string_view targ
     staged.close();
 }
 
-void StagedReplacement::verify()
+void StagedReplacement::verify(const std::function<void(const std::string& fileName)>& onFile,
+                               const std::vector<std::string>& alongWith)
 {
+    // The files are on their way to the disk since they were staged; they are compared
+    // meanwhile and then synced together.
+    std::vector<std::string> temporaries = alongWith;
     for (const Staged& file : m_staged) {
-        FileHandle staged = FileHandle::openExistingForWriting(file.temporary);
-        staged.sync();
-        staged.close();
+        if (onFile)
+            onFile(toText(toPath(file.target).filename()));
         if (!m_copy.sameContents(file.source, file.temporary))
             throw IoFailure("Datei " + file.temporary + " weicht von " + file.source + " ab",
                             std::make_error_code(std::errc::io_error));
+        temporaries.push_back(file.temporary);
     }
+    syncFiles(temporaries);
 }
 
 void StagedReplacement::commit()
@@ -126,8 +137,7 @@ void StagedReplacement::commit()
         ++m_replaced;
         folders.insert(file.folder);
     }
-    for (const std::string& folder : folders)
-        syncFolder(folder);
+    syncFolders(std::vector<std::string>(folders.begin(), folders.end()));
 }
 
 void StagedReplacement::discard() noexcept

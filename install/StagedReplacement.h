@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 namespace tavrolin::install {
 
 class BlockCopy;
+class GameFolderLock;
 
 // Replaces a set of files all at once as far as the file system allows. Each new content is first
 // written beside its target into a hidden temporary file, written through to the disk and
@@ -15,29 +17,35 @@ class BlockCopy;
 // their targets, each in one step, and the folders written through. A target thus always holds
 // either its old or its new bytes, also when the program is killed.
 //
-// Temporary files are named ".tavrolin-<random>.part". Those that a killed run left behind are
-// removed when a later run first stages into their folder; they never match a mission file name.
+// Temporary files are named ".tavrolin-" followed by 16 lower-case hexadecimal digits and
+// ".part"; they never match a mission file name. Those that a killed run left behind are removed
+// when a later run first stages into their folder. Only a run that holds the game folder's lock
+// stages, so no live run can own such a file then; files of another shape stay, whoever made
+// them.
 class StagedReplacement {
 public:
-    explicit StagedReplacement(BlockCopy& copy) : m_copy(copy) {}
+    StagedReplacement(BlockCopy& copy, const GameFolderLock& lock) : m_copy(copy), m_lock(lock) {}
     ~StagedReplacement(); // removes the temporary files that were not renamed
     StagedReplacement(const StagedReplacement&) = delete;
     StagedReplacement& operator=(const StagedReplacement&) = delete;
 
-    // Whether a file name is one of the temporary names.
+    // Whether a file name is exactly of the temporary names' form.
     static bool isTemporaryName(std::string_view fileName);
-    // Removes the temporary files in folder; failures are ignored.
-    static void removeLeftovers(const std::string& folder) noexcept;
+    // Removes the temporary files in folder, which lies in the game folder whose lock the caller
+    // holds; failures are ignored.
+    static void removeLeftovers(const std::string& folder, const GameFolderLock& lock) noexcept;
 
     // Copies source into a new temporary file beside target, with the permissions of the file it
     // will replace. The target's folder must exist, and an existing target must be writable. A
     // target that is a symbolic link is replaced where the link leads. Throws IoFailure.
     void stage(std::string_view sourcePath, std::string_view targetPath);
 
-    // Writes every staged file through to the disk and compares it with its source; all files
-    // are written first, so that the disk takes them together. Throws IoFailure when one cannot
-    // be written or does not read back as its source.
-    void verify();
+    // Compares every staged file with its source, then writes them all through to the disk
+    // together, and with them the other files given (written already, but not yet through).
+    // onFile hears the name of each staged file as it is compared. Throws IoFailure when one does
+    // not read back as its source or a file cannot be written.
+    void verify(const std::function<void(const std::string& fileName)>& onFile = {},
+                const std::vector<std::string>& alongWith = {});
 
     // Renames each staged file over its target in the order staged, then writes the folders
     // through. Throws IoFailure at the first refusal; the files renamed so far stay replaced.
@@ -57,6 +65,7 @@ private:
     };
 
     BlockCopy& m_copy;
+    const GameFolderLock& m_lock;
     std::vector<Staged> m_staged;
     std::set<std::string> m_cleanedFolders;
     int m_replaced = 0;

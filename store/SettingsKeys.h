@@ -12,6 +12,9 @@ inline constexpr const char* NodeKeysRoot = "SOFTWARE\\Varnek\\Campaign\\Verzeic
 inline constexpr const char* NodePathValue = "Path";
 inline constexpr const char* GameRegistryKey = "SOFTWARE\\BLUE_BYTE\\SETTLERS2";
 inline constexpr const char* GameRegistryValue = "PATH";
+// The main window's size, place and maximised state (Qt's description, base64).
+inline constexpr const char* WindowKey = "SOFTWARE\\Varnek\\Campaign\\Fenster";
+inline constexpr const char* MainWindowGeometryValue = "Hauptfenster";
 } // namespace settings
 
 } // namespace tavrolin

@@ -15,7 +15,19 @@ QString applicationTitle()
     return QStringLiteral("S2-Tavrolin");
 }
 
-void initialiseApplication()
+bool styleNamedOnCommandLine(int argc, char* argv[])
+{
+    for (int index = 1; index < argc; ++index) {
+        QByteArray argument(argv[index]);
+        if (argument.startsWith("--"))
+            argument.remove(0, 1);
+        if (argument.startsWith("-style=") || (argument == "-style" && index + 1 < argc))
+            return true;
+    }
+    return false;
+}
+
+void initialiseApplication(bool styleChosen)
 {
     static bool done = false;
     if (done)
@@ -29,9 +41,11 @@ void initialiseApplication()
     // application name.
     QGuiApplication::setDesktopFileName(QStringLiteral(TAVROLIN_APP_ID));
 
-    // One look on every desktop: the classic style, with group box captions set into their
-    // frames and the tree's dotted lines and boxed expand buttons, as the layout was made for.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    // The program's own look where the user chose none: the classic style, with group box
+    // captions set into their frames and the tree's dotted lines and boxed expand buttons, as
+    // the layout was made for. Qt keeps the desktop's palette under it.
+    if (!styleChosen && qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE"))
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
 
     // "MS Sans Serif" 11 pixels high is the window font. Without Wine's own MS Sans Serif,
     // fontconfig would pick a wider face; Liberation Sans keeps the metrics the layout expects.

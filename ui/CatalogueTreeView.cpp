@@ -22,7 +22,9 @@ protected:
         if ((option->state & QStyle::State_MouseOver) &&
             !(option->state & QStyle::State_Selected)) {
             option->font.setUnderline(true);
-            option->palette.setColor(QPalette::Text, QColor(0, 0, 255));
+            // The palette's own link colour: blue on a light desktop, and one that stays
+            // readable on a dark one.
+            option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Link));
         }
     }
 };

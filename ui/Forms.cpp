@@ -26,8 +26,10 @@ void createApplicationWindows()
 
 void showMainWindow()
 {
-    // Placed before it is shown, so that no window manager puts it elsewhere first.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    // Placed before it is shown, so that no window manager puts it elsewhere first: where the
+    // user left it, or at the first start in the middle of the desktop.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!Form1->restoreWindowGeometry() && screen) {
         const QRect desktop = screen->availableGeometry();
         Form1->move(desktop.center() - QPoint(Form1->width() / 2, Form1->height() / 2));
     }

@@ -67,3 +67,9 @@ void InstallDialogAdapter::closeDialog()
 {
     m_dialog.done(TForm6::ModalResultCancel);
 }
+
+void InstallDialogAdapter::runFileWork(
+    const std::function<void(const tavrolin::install::ProgressReport& report)>& work)
+{
+    m_dialog.runFileWork(work);
+}

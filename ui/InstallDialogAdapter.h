@@ -22,6 +22,9 @@ public:
 
     void selectNode(tavrolin::CatalogueNode* node) override;
     void closeDialog() override;
+    // On a worker thread, while the dialog shows how far it has come.
+    void runFileWork(const std::function<void(const tavrolin::install::ProgressReport& report)>&
+                         work) override;
 
 private:
     TForm6& m_dialog;

@@ -113,12 +113,14 @@ ToolBarButton* makeToolBarButton(FlatToolBar* bar, QAction* action, int picture)
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tavrolin 1.02"));
     setWindowIcon(Pictures::applicationIcon());
-    setFixedSize(600, 409);
+    // Opens at its old size, which is also the smallest the layout allows; it may grow.
+    setMinimumSize(DefaultWidth, DefaultHeight);
+    resize(DefaultWidth, DefaultHeight);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
@@ -225,7 +227,6 @@ void TForm1::createMenus()
 void TForm1::createTopBar()
 {
     ToolBar2 = new FlatToolBar(this);
-    ToolBar2->setGeometry(0, 0, 600, 22);
     ToolButton3 = makeMenuButton(ToolBar2, QStringLiteral("&Datei"), 8);
     ToolButton10 = makeMenuButton(ToolBar2, QStringLiteral("&Internet"), 6);
     ToolButton4 = makeMenuButton(ToolBar2, QStringLiteral("&Hilfe"), 7);
@@ -238,7 +239,6 @@ void TForm1::createTopBar()
 void TForm1::createPanel()
 {
     Panel1 = new BevelPanel(this);
-    Panel1->setGeometry(0, 22, 600, 387);
 
     SpeedButton1 = new QToolButton(Panel1);
     SpeedButton1->setAutoRaise(true);
@@ -252,12 +252,10 @@ void TForm1::createPanel()
 
     TreeView1 = new CatalogueTreeView(Panel1);
     TreeView1->setModel(m_model.get());
-    TreeView1->setGeometry(2, 26, 281, 320);
     TreeView1->addAction(GewhltenKnotenbearbeiten1);
     TreeView1->addAction(GewhltenKnotenlschen1);
 
     ToolBar1 = new FlatToolBar(Panel1);
-    ToolBar1->setGeometry(2, 347, 596, 38);
     ToolButton1 = makeToolBarButton(ToolBar1, NeuerHauptknoten1, 2);
     ToolButton2 = makeToolBarButton(ToolBar1, NeuerUnterknoten1, 3);
     ToolButton5 = makeToolBarButton(ToolBar1, Installieren1, 0);
@@ -265,6 +263,7 @@ void TForm1::createPanel()
     ToolButton7 = makeToolBarButton(ToolBar1, Beenden1, 4);
 
     createDetailsPanel(Panel1);
+    layOutControls();
 
     QWidget* tabOrder[] = {TreeView1,     ToolButton1, ToolButton2, ToolButton5, ToolButton6,
                            ToolButton7,   Kam_Verz,    ToolButton9, ToolButton8, CheckBox2,
@@ -276,7 +275,6 @@ void TForm1::createPanel()
 void TForm1::createDetailsPanel(QWidget* parent)
 {
     GroupBox1 = new QGroupBox(QStringLiteral("Daten zur gewählten Kampagne..."), parent);
-    GroupBox1->setGeometry(287, 4, 310, 343);
 
     GroupBox2 = new QGroupBox(QStringLiteral("Die Kampagne befindet sich in..."), GroupBox1);
     GroupBox2->setGeometry(6, 14, 298, 106);
@@ -301,13 +299,10 @@ void TForm1::createDetailsPanel(QWidget* parent)
     }
 
     GroupBox3 = new QGroupBox(QStringLiteral("Erweiterte Einstellungen..."), GroupBox1);
-    GroupBox3->setGeometry(6, 120, 298, 215);
     CheckBox2 = new QCheckBox(QStringLiteral("Komplette Ka&mpagne installieren"), GroupBox3);
     CheckBox2->move(3, 15);
     GroupBox4 = new QGroupBox(QStringLiteral("Ausgewählte Missionen"), GroupBox3);
-    GroupBox4->setGeometry(59, 30, 185, 130);
     CheckListBox1 = new QListWidget(GroupBox3);
-    CheckListBox1->setGeometry(84, 45, 136, 112);
     CheckListBox1->setUniformItemSizes(true);
     CheckListBox1->setItemDelegate(new MissionRowDelegate(CheckListBox1));
     for (int mission = 1; mission <= 10; ++mission) {
@@ -318,12 +313,9 @@ void TForm1::createDetailsPanel(QWidget* parent)
     CheckListBox1->setEnabled(false);
     CheckBox1 = new QCheckBox(QStringLiteral("Verwendet S2-Verzeichnisangabe aus der &Registry"),
                               GroupBox3);
-    CheckBox1->move(3, 160);
     new GameFolderToolTip(CheckBox1);
     Label1 = new QLabel(QStringLiteral("&Andere:"), GroupBox3);
-    Label1->move(3, 176);
     Edit2 = new FlatLineEdit(GroupBox3);
-    Edit2->setGeometry(3, 190, 291, 21);
     Edit2->setReadOnly(true);
     Label1->setBuddy(Edit2);
     for (QCheckBox* box : {CheckBox2, CheckBox1}) {
@@ -517,10 +509,12 @@ void TForm1::closeEvent(QCloseEvent* event)
     bool canClose = true;
     if (!guarded([&] { FormCloseQuery(canClose); }))
         canClose = false;
-    if (canClose)
+    if (canClose) {
+        saveWindowGeometry();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 void TForm1::sessionEnding(QSessionManager& manager)

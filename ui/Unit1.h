@@ -37,6 +37,10 @@ class QSessionManager;
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
+    // The size the window opens with, which is also its smallest.
+    static constexpr int DefaultWidth = 600;
+    static constexpr int DefaultHeight = 409;
+
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -59,6 +63,11 @@ public:
 
     // True once FormActivate has run (it runs once per program run).
     bool firstActivationDone() const { return m_firstActivationDone; }
+
+    // Size, place and maximised state of the window as the user last left it, kept in the
+    // settings store. restoreWindowGeometry returns false when nothing usable is stored.
+    void saveWindowGeometry();
+    bool restoreWindowGeometry();
 
     // Top bar, acting as the menu bar.
     ToolBarMenuBar* MainMenu1;
@@ -198,6 +207,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -206,6 +216,10 @@ private:
     void createTopBar();
     void createPanel();
     void createDetailsPanel(QWidget* parent);
+    // Places the controls for the window's size: at the default size exactly as they always
+    // stood; a larger window gives the tree the extra width and height, and the mission list the
+    // extra height, while the details panel keeps to the right edge.
+    void layOutControls();
     void connectHandlers();
     // The in-place editing of node texts (catalogue editing).
     void setUpCatalogueEditing();

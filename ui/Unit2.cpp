@@ -4,6 +4,7 @@
 #include "ui/Forms.h"
 #include "ui/HandlerGuard.h"
 #include "ui/MessageDialog.h"
+#include "ui/TypedPath.h"
 #include "ui/Unit1.h"
 #include "ui/Unit6.h"
 #include "ui/widgets/BevelPanel.h"
@@ -13,7 +14,9 @@
 #include "ui/widgets/FlatToolBar.h"
 #include "ui/widgets/TabControl.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QToolButton>
@@ -25,13 +28,13 @@ bool isEnterKey(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-QToolButton* makeButton(FlatToolBar* bar, const QString& caption)
+QToolButton* makeButton(FlatToolBar* bar, const QString& caption, int width = 58)
 {
     auto* button = new QToolButton(bar);
     button->setText(caption);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setFixedSize(58, 21);
+    button->setFixedSize(width, 21);
     bar->addButton(button);
     return button;
 }
@@ -81,6 +84,13 @@ TForm2::TForm2(QWidget* parent)
     ToolButton2 = makeButton(ToolBar1, QStringLiteral("Abbruch"));
     ToolBar1->setGeometry(175, 116, 2 * 58, 21 + 4);
 
+    // Above OK and Abbruch, in the same look.
+    ToolBar2 = new FlatToolBar(Panel1);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    ToolBar2->setFont(barFont);
+    ToolButton3 = makeButton(ToolBar2, QStringLiteral("&Neuer Ordner"), 2 * 58);
+    ToolBar2->setGeometry(175, 88, 2 * 58, 21 + 4);
+
     setTabOrder(DirectoryListBox1, DriveComboBox1);
 
     const auto on = [this](auto* sender, auto signal, void (TForm2::*handler)()) {
@@ -88,6 +98,7 @@ TForm2::TForm2(QWidget* parent)
     };
     on(ToolButton1, &QToolButton::clicked, &TForm2::ToolButton1Click);
     on(ToolButton2, &QToolButton::clicked, &TForm2::ToolButton2Click);
+    on(ToolButton3, &QToolButton::clicked, &TForm2::ToolButton3Click);
     on(DriveComboBox1, &QComboBox::currentIndexChanged, &TForm2::DriveComboBox1Change);
     on(TabControl1, &TabControl::mouseMoved, &TForm2::TabControl1MouseMove);
     // The drive box keeps, for each drive, the folder last used on it.
@@ -140,6 +151,28 @@ void TForm2::ToolButton1Click()
 void TForm2::ToolButton2Click()
 {
     closeDialog();
+}
+
+void TForm2::ToolButton3Click()
+{
+    const QString current = DirectoryListBox1->directory();
+    bool accepted = false;
+    const QString typed =
+        QInputDialog::getText(this, QStringLiteral("Neuer Ordner"),
+                              QStringLiteral("Name des neuen Ordners in %1:").arg(current),
+                              QLineEdit::Normal, QStringLiteral("Neuer Ordner"), &accepted)
+            .trimmed();
+    if (!accepted || typed.isEmpty())
+        return;
+    const QString folder = QDir(current).absoluteFilePath(expandHomeFolder(typed));
+    if (!QDir().mkpath(folder)) {
+        MessageDialog::show(
+            QStringLiteral("Der Ordner \"%1\" konnte nicht angelegt werden!").arg(folder),
+            MessageDialog::Kind::Error, MessageDialog::Ok);
+        return;
+    }
+    DirectoryListBox1->setDirectory(QDir::cleanPath(folder));
+    DirectoryListBox1->setFocus();
 }
 
 void TForm2::FormKeyDown(int& key, Qt::KeyboardModifiers)

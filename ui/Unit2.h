@@ -38,9 +38,14 @@ public:
     FlatToolBar* ToolBar1;
     QToolButton* ToolButton1; // OK
     QToolButton* ToolButton2; // "Abbruch"
+    FlatToolBar* ToolBar2;
+    QToolButton* ToolButton3; // "&Neuer Ordner"
 
     void ToolButton1Click();
     void ToolButton2Click();
+    // "&Neuer Ordner": asks for a name, makes that folder in the current folder and makes it the
+    // current folder. A path works too: absolute, or from the home folder with "~".
+    void ToolButton3Click();
     // Keys of the folder list and the drive box: Esc clicks "Abbruch" and Enter clicks OK, both
     // whatever the modifiers, and both are used up (key becomes 0); every other key goes on to
     // the control.

@@ -1,6 +1,7 @@
 #include "ui/Unit6.h"
 
 #include "gamefinder/GameFolderLookup.h"
+#include "install/BackupFolderProposal.h"
 #include "install/FileSystem.h"
 #include "install/InstallRun.h"
 #include "ui/Forms.h"
@@ -8,6 +9,7 @@
 #include "ui/InstallDialogAdapter.h"
 #include "ui/MessageDialog.h"
 #include "ui/Pictures.h"
+#include "ui/TypedPath.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/widgets/BevelPanel.h"
@@ -15,13 +17,21 @@
 #include "ui/widgets/FlatToolBar.h"
 #include "ui/widgets/ToolBarButton.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <exception>
 
 namespace {
 
@@ -29,6 +39,28 @@ bool isEnterKey(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
+
+// What a user does to a window: none of it reaches the dialog while an install's file work runs.
+bool isUserInput(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A short file work ends before anything moves on the screen.
+constexpr int ProgressDelayMs = 250;
 
 ToolBarButton* makeButton(FlatToolBar* bar, const QString& caption, int picture, QSize size)
 {
@@ -94,6 +126,21 @@ TForm6::TForm6(QWidget* parent)
     ToolButton3 = makeButton(ToolBar2, QStringLiteral("  Abbruch  "), 4, QSize(59, 36));
     ToolBar2->setGeometry(203, 59, 2 * 59, 40);
 
+    // In place of the OK and Abbruch buttons while a long install runs.
+    ProgressLabel = new QLabel(GroupBox1);
+    ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
+    ProgressLabel->setGeometry(9, 60, 504, 15);
+    ProgressLabel->hide();
+    ProgressBar1 = new QProgressBar(GroupBox1);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(9, 77, 504, 17);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+    m_progressDelay = new QTimer(this);
+    m_progressDelay->setSingleShot(true);
+    m_progressDelay->setInterval(ProgressDelayMs);
+    connect(m_progressDelay, &QTimer::timeout, this, [this] { showProgressArea(true); });
+
     setTabOrder(CheckBox1, Edit1);
     // The first opening finds the focus on the box, so that Enter starts the install at once.
     CheckBox1->setFocus();
@@ -127,12 +174,17 @@ void TForm6::setVisible(bool visible)
 
 void TForm6::done(int)
 {
+    // The close box and every other way out wait for the file work: the run closes the dialog
+    // itself after success.
+    if (m_fileWorkRunning)
+        return;
     guarded([this] { FormClose(); });
     QDialog::done(ModalResultCancel);
 }
 
 void TForm6::FormActivate()
 {
+    proposeBackupFolder();
     if (!Form1->CheckBox1->isChecked()) {
         // The directory chooser tested this folder when the user chose it.
         m_gameDirectory = Form1->Edit2->text().toStdString();
@@ -156,6 +208,30 @@ void TForm6::CheckBox1Click()
     Edit1->setEnabled(CheckBox1->isChecked());
     ToolButton1->setEnabled(Edit1->isEnabled());
     Label1->setEnabled(Edit1->isEnabled());
+    proposeBackupFolder();
+}
+
+void TForm6::proposeBackupFolder()
+{
+    if (!CheckBox1->isChecked() || !Edit1->text().isEmpty())
+        return;
+    Edit1->setText(QString::fromStdString(
+        tavrolin::install::proposedBackupFolder(Form1->catalogue(), Form1->catalogueDirectory())));
+}
+
+bool TForm6::settleTypedBackupFolder()
+{
+    Edit1->setText(expandHomeFolder(Edit1->text()));
+    // Backup files beside Campaigns.itm would mix with the catalogue and its readme.
+    const QFileInfo folder(Edit1->text());
+    const QFileInfo catalogue(QString::fromStdString(Form1->catalogueDirectory()));
+    if (Edit1->text().isEmpty() || !folder.isDir() || !catalogue.isDir() ||
+        folder.canonicalFilePath() != catalogue.canonicalFilePath())
+        return true;
+    MessageDialog::show(QStringLiteral("Das Katalogverzeichnis kann nicht als Backupverzeichnis "
+                                       "dienen! Bitte wählen Sie ein anderes Verzeichnis!"),
+                        MessageDialog::Kind::Warning, MessageDialog::Ok);
+    return false;
 }
 
 void TForm6::Edit1KeyDown(int& key, Qt::KeyboardModifiers)
@@ -176,6 +252,8 @@ void TForm6::ToolButton1Click()
 
 void TForm6::ToolButton2Click()
 {
+    if (CheckBox1->isChecked() && !settleTypedBackupFolder())
+        return;
     tavrolin::install::InstallRequest request;
     request.gameDirectory = m_gameDirectory;
     request.campaignDirectory = Form1->Kam_Verz->text().toStdString();
@@ -189,6 +267,97 @@ void TForm6::ToolButton2Click()
 void TForm6::ToolButton3Click()
 {
     done(ModalResultCancel);
+}
+
+void TForm6::runFileWork(
+    const std::function<void(const tavrolin::install::ProgressReport& report)>& work)
+{
+    namespace install = tavrolin::install;
+    m_fileWorkRunning = true;
+    ProgressBar1->setValue(0);
+    ProgressLabel->clear();
+    qApp->installEventFilter(this);
+    m_progressDelay->start();
+
+    std::exception_ptr failure;
+    QEventLoop loop;
+    // Each report is shown on the GUI thread; the worker never waits for it.
+    const install::ProgressReport report = [this](const install::InstallProgress& progress) {
+        QMetaObject::invokeMethod(
+            this, [this, progress] { showProgress(progress); }, Qt::QueuedConnection);
+    };
+    QThread* worker = QThread::create([&] {
+        try {
+            work(report);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    delete worker;
+
+    m_progressDelay->stop();
+    showProgressArea(false);
+    qApp->removeEventFilter(this);
+    m_fileWorkRunning = false;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QString TForm6::progressText(const tavrolin::install::InstallProgress& progress)
+{
+    using Step = tavrolin::install::InstallProgress::Step;
+    const QString file = QString::fromStdString(progress.fileName);
+    switch (progress.step) {
+    case Step::BackingUp:
+        return QStringLiteral("Sichere %1 ...").arg(file);
+    case Step::CheckingBackup:
+        return QStringLiteral("Prüfe die Sicherung von %1 ...").arg(file);
+    case Step::Copying:
+        return QStringLiteral("Kopiere %1 ...").arg(file);
+    case Step::Checking:
+        return QStringLiteral("Prüfe %1 ...").arg(file);
+    case Step::Replacing:
+        break;
+    }
+    return QStringLiteral("Ersetze die Dateien des Spiels ...");
+}
+
+void TForm6::showProgress(const tavrolin::install::InstallProgress& progress)
+{
+    ProgressBar1->setRange(0, progress.total);
+    ProgressBar1->setValue(progress.done);
+    ProgressLabel->setText(progressText(progress));
+}
+
+void TForm6::showProgressArea(bool shown)
+{
+    if (shown == !ProgressBar1->isHidden())
+        return;
+    if (shown) {
+        // The controls show that they take no input now; their own states, and the focus, come
+        // back after.
+        m_focusBeforeWork = QApplication::focusWidget();
+        m_enabledBeforeWork.clear();
+        for (QWidget* control : {static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(Edit1),
+                                 static_cast<QWidget*>(Label1),
+                                 static_cast<QWidget*>(ToolButton1)}) {
+            m_enabledBeforeWork.emplace_back(control, control->isEnabled());
+            control->setEnabled(false);
+        }
+    } else {
+        for (const auto& [control, enabled] : m_enabledBeforeWork)
+            control->setEnabled(enabled);
+        m_enabledBeforeWork.clear();
+    }
+    ToolBar2->setVisible(!shown);
+    ProgressLabel->setVisible(shown);
+    ProgressBar1->setVisible(shown);
+    if (!shown && m_focusBeforeWork)
+        m_focusBeforeWork->setFocus();
 }
 
 void TForm6::FormClose()
@@ -209,6 +378,9 @@ void TForm6::keyPressEvent(QKeyEvent* event)
 
 bool TForm6::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_fileWorkRunning && isUserInput(event) && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this)
+        return true;
     if (watched == CheckBox1 && event->type() == QEvent::KeyPress) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         int key = keyEvent->key();

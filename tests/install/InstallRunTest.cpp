@@ -7,6 +7,7 @@
 #include "catalogue/CatalogueTree.h"
 #include "catalogue/NodeKey.h"
 #include "install/FileSystem.h"
+#include "install/GameFolderLock.h"
 #include "store/SettingsAccessor.h"
 #include "store/SettingsKeys.h"
 #include "support/TempDirTest.h"
@@ -161,13 +162,19 @@ protected:
                 << member.fileName();
         }
     }
-    // The game's folders hold nothing but the files of the set.
+    // The game's folders hold no temporary file of a run, and the game folder no lock file.
     void expectNoTemporaryFiles() const
     {
         for (const char* folder : {"Maps", "Missions", "Txt"})
             for (const std::string& name : testing::entryNames(m_game / "Data" / folder))
-                EXPECT_FALSE(name.starts_with(".tavrolin-") && name.ends_with(".part"))
-                    << folder << "/" << name;
+                EXPECT_FALSE(isRunsTemporaryName(name)) << folder << "/" << name;
+        EXPECT_EQ(testing::entryNames(m_game), std::set<std::string>{"Data"});
+    }
+    // ".tavrolin-", 16 lower-case hexadecimal digits, ".part".
+    static bool isRunsTemporaryName(const std::string& name)
+    {
+        return name.size() == 31 && name.starts_with(".tavrolin-") && name.ends_with(".part") &&
+               name.substr(10, 16).find_first_not_of("0123456789abcdef") == std::string::npos;
     }
     static void expectCompleteBackupIn(const std::string& folder)
     {
@@ -497,25 +504,74 @@ INSTANTIATE_TEST_SUITE_P(Folders, SameFileTest, ::testing::ValuesIn(sameFileCase
                          });
 
 // Temporary files of a killed run are removed by the next install into their folders, and are
-// neither backed up nor installed.
+// neither backed up nor installed. Only names of exactly the run's own form are taken: a user's
+// files that merely look alike stay.
 TEST_F(InstallRunTest, leftoversOfAKilledRun_areRemovedByTheNextInstall)
 {
     const fs::path maps = m_game / "Data" / "Maps";
     const fs::path txt = m_game / "Data" / "Txt";
     writeBytes(maps / ".tavrolin-0123456789abcdef.part", "halb");
     writeBytes(txt / ".tavrolin-fedcba9876543210.part", "");
-    // Only the exact pattern is taken: other hidden files stay.
-    writeBytes(txt / ".tavrolin-notiz", "bleibt");
+    const char* usersOwn[] = {
+        ".tavrolin-notiz",                   // no ".part"
+        ".tavrolin-notiz.part",              // no random digits
+        ".tavrolin-0123456789ABCDEF.part",   // digits in upper case
+        ".tavrolin-0123456789abcde.part",    // one digit short
+        ".tavrolin-0123456789abcdef0.part",  // one digit more
+        ".tavrolin-0123456789abcdef.part.1", // something after the form
+        "x.tavrolin-0123456789abcdef.part",  // something before it
+    };
+    for (const char* name : usersOwn)
+        writeBytes(txt / name, "bleibt");
 
     run();
 
     EXPECT_EQ(m_dialog.messages, std::vector<std::string>{SuccessText});
     expectGameHolds(m_request.missions);
     EXPECT_EQ(testing::entryNames(maps).size(), 10u);
-    EXPECT_EQ(testing::entryNames(txt).size(), 12u);
-    EXPECT_EQ(readBytes(txt / ".tavrolin-notiz"), "bleibt");
+    EXPECT_EQ(testing::entryNames(txt).size(), 11u + std::size(usersOwn));
+    for (const char* name : usersOwn)
+        EXPECT_EQ(readBytes(txt / name), "bleibt") << name;
     expectNoTemporaryFiles();
     EXPECT_EQ(testing::entryNames(fs::path(backupFolder()) / "Maps").size(), 10u);
+}
+
+// While another run holds the game (here the test, as a run in another window or process would),
+// an install with or without backup says so after the question it always asks and changes
+// nothing: no node, no backup folder, no game file, and the other run's staged file stays.
+TEST_F(InstallRunTest, gameThatAnotherRunHolds_isRefusedWithNothingChanged)
+{
+    const fs::path staged = m_game / "Data" / "Maps" / ".tavrolin-0123456789abcdef.part";
+    const std::string busy = "Warnung: " + std::string(install_messages::GameFolderBusy);
+    for (const bool backup : {true, false}) {
+        SCOPED_TRACE(backup ? "with backup" : "without backup");
+        m_dialog = FakeDialog();
+        m_dialog.backup = backup;
+        m_dialog.folderText = backupFolder();
+        writeBytes(staged, "der anderen");
+        {
+            const auto otherRun = GameFolderLock::tryAcquire(m_game.string());
+            ASSERT_NE(otherRun, nullptr);
+            EXPECT_THROW(run(), SilentAbort);
+        }
+        const std::vector<std::string> expected =
+            backup ? std::vector<std::string>{busy} : std::vector<std::string>{NoBackupText, busy};
+        EXPECT_EQ(m_dialog.messages, expected);
+        EXPECT_FALSE(m_dialog.closed);
+        EXPECT_EQ(savedOutline(), "Kampagnen\n\tMeine Kampagne\n");
+        EXPECT_FALSE(keyExists(settings::NodeKeysRoot));
+        EXPECT_FALSE(fs::exists(backupFolder()));
+        expectGameUnchanged();
+        EXPECT_EQ(readBytes(staged), "der anderen");
+    }
+
+    // Once the other run has ended, the install goes through.
+    m_dialog = FakeDialog();
+    m_dialog.folderText = backupFolder();
+    run();
+    EXPECT_EQ(m_dialog.messages, std::vector<std::string>{SuccessText});
+    expectGameHolds(m_request.missions);
+    expectNoTemporaryFiles();
 }
 
 #ifndef _WIN32

@@ -12,7 +12,10 @@
 #include "ui/widgets/FlatToolBar.h"
 #include "ui/widgets/TabControl.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -102,6 +105,8 @@ private slots:
     void keyboardAlone_browsesFromRootToFolderAndConfirms_data();
     void keyboardAlone_browsesFromRootToFolderAndConfirms();
     void mouseOverTabStrip_returnsFocusToFolderList();
+    void newFolder_isMadeAndBecomesTheCurrentFolder_data();
+    void newFolder_isMadeAndBecomesTheCurrentFolder();
 
     void driveChange_movesToFolderLastUsedOnDrive();
     void unreadableDrive_reportsAndFallsBackToRoot();
@@ -174,6 +179,80 @@ bool DirectoryChooserTest::runModal(const std::function<void()>& open,
     });
     open();
     return !leftOpen;
+}
+
+void DirectoryChooserTest::newFolder_isMadeAndBecomesTheCurrentFolder_data()
+{
+    QTest::addColumn<QString>("typed");  // what the user types; empty: the question is cancelled
+    QTest::addColumn<QString>("made");   // below the temporary folder; empty: nothing is made
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("name") << QStringLiteral("Sicherung 1") << QStringLiteral("neu/Sicherung 1")
+                          << false;
+    QTest::newRow("path below") << QStringLiteral("a/b") << QStringLiteral("neu/a/b") << false;
+    QTest::newRow("home folder") << QStringLiteral("~/Sicherungen")
+                                 << QStringLiteral("home/Sicherungen") << false;
+    QTest::newRow("absolute") << QStringLiteral("ABSOLUTE/anderswo/x")
+                              << QStringLiteral("anderswo/x") << false;
+    QTest::newRow("folder that exists") << QStringLiteral("da") << QStringLiteral("neu/da")
+                                        << false;
+    QTest::newRow("a file of that name") << QStringLiteral("datei") << QString() << true;
+    QTest::newRow("cancelled") << QString() << QString() << false;
+}
+
+// "&Neuer Ordner" asks for a name, makes the folder in the current folder (a path works too,
+// "~" being the home folder) and makes it the current folder, ready for OK.
+void DirectoryChooserTest::newFolder_isMadeAndBecomesTheCurrentFolder()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, made);
+    QFETCH(bool, refused);
+    const QString parent =
+        makeFolder(QStringLiteral("neu"), {QStringLiteral("da"), QStringLiteral("file:datei")});
+    typed.replace(QStringLiteral("ABSOLUTE"), QDir::fromNativeSeparators(m_env->path(QString())));
+    QCOMPARE(Form2->ToolButton3->text(), QStringLiteral("&Neuer Ordner"));
+    QVERIFY(Form2->ToolBar2->rect().contains(Form2->ToolButton3->geometry()));
+
+    QString asked;
+    QVERIFY(runModal([] { Form2->openInMode(TForm2::BackupFolder); }, [&] {
+        Form2->DirectoryListBox1->setDirectory(parent);
+        QTimer::singleShot(0, Form2, [&] {
+            auto* question = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!question)
+                return;
+            asked = question->labelText();
+            if (typed.isEmpty()) {
+                question->reject();
+                return;
+            }
+            question->setTextValue(typed);
+            question->accept();
+        });
+        if (refused)
+            MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+        QTest::mouseClick(Form2->ToolButton3, Qt::LeftButton);
+        QVERIFY(Form2->isVisible());
+        Form2->ToolButton1Click();
+    }));
+    QVERIFY2(asked.contains(parent), qPrintable(asked));
+    const QString expected =
+        made.isEmpty() ? parent : QDir::cleanPath(QDir::fromNativeSeparators(m_env->path(made)));
+    QVERIFY(QFileInfo(expected).isDir());
+    QCOMPARE(Form2->DirectoryListBox1->directory(), expected);
+    QCOMPARE(Form6->Edit1->text(), expected);
+    QCOMPARE(messageTexts(), refused ? QStringList{QStringLiteral(
+                                           "Der Ordner \"%1/datei\" konnte nicht angelegt "
+                                           "werden!")
+                                                      .arg(parent)}
+                                     : QStringList{});
+    // Nothing else was made in the folder.
+    QStringList inParent = QDir(parent).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList expectedInParent = {QStringLiteral("da")};
+    if (made.startsWith(QLatin1String("neu/")) && made != QLatin1String("neu/da"))
+        expectedInParent << made.section(QLatin1Char('/'), 1, 1);
+    inParent.sort();
+    expectedInParent.sort();
+    QCOMPARE(inParent, expectedInParent);
 }
 
 void DirectoryChooserTest::useDrives(const QList<DriveEntry>& drives)

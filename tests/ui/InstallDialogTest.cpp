@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -98,6 +99,24 @@ QString separator()
     return QString(QDir::separator());
 }
 
+// The folder the install dialog proposes for a backup node of that name.
+QString proposedFolder(const QString& nodeText)
+{
+    return QString::fromStdString(Form1->catalogueDirectory()) + separator() +
+           QStringLiteral("Backups") + separator() + nodeText;
+}
+
+// The Backups group of the catalogue, made at the top level when missing.
+tavrolin::CatalogueNode* backupsGroup()
+{
+    tavrolin::CatalogueTree& tree = Form1->catalogue();
+    for (int row = 0; row < tree.topLevelCount(); ++row) {
+        if (tree.topLevelNode(row)->text() == "Backups")
+            return tree.topLevelNode(row);
+    }
+    return tree.addLastChild(nullptr, "Backups");
+}
+
 } // namespace
 
 class InstallDialogTest : public QObject {
@@ -121,6 +140,9 @@ private slots:
     void keys_escAndEnterActOnlyOnTheBox();
     void ok_refusedFolderAndFailureLeaveTheDialogOpen();
     void ok_withoutBackupAsksFirstAndClosesOnSuccess();
+    void backupField_proposesAFolderBesideTheCatalogue();
+    void ok_backupFolderTildeIsHome_catalogueFolderIsRefused();
+    void ok_installRunsWhileTheWindowKeepsTurning();
 
 private:
     std::unique_ptr<UiTestEnvironment> m_env;
@@ -380,7 +402,9 @@ void InstallDialogTest::close_everyWayEmptiesTheBackupField()
     for (const auto& closeDialog : closeWays) {
         bool closed = false;
         QVERIFY(chooseInstall([&] {
-            QCOMPARE(Form6->Edit1->text(), QString());
+            // The field holds only the proposal: what was typed before is gone.
+            QCOMPARE(Form6->Edit1->text(), proposedFolder(QStringLiteral("Backup0")));
+            Form6->Edit1->clear();
             QTest::keyClicks(Form6->Edit1, QStringLiteral("/sicherung"));
             closeDialog();
             closed = !Form6->isVisible();
@@ -403,6 +427,7 @@ void InstallDialogTest::keys_escAndEnterActOnlyOnTheBox()
         QVERIFY(MessageDialog::history().isEmpty());
 
         // On the box Enter is OK: here the run refuses the empty backup folder.
+        Form6->Edit1->clear();
         MessageDialog::setNextAnswer(MessageDialog::ResultOk);
         QTest::keyClick(Form6->CheckBox1, Qt::Key_Return);
         QCOMPARE(messageTexts(),
@@ -484,6 +509,150 @@ void InstallDialogTest::ok_withoutBackupAsksFirstAndClosesOnSuccess()
                  MissionFolders::content("morvanta", MissionFolders::fileName(member)));
     // Without a backup the catalogue is not touched.
     QCOMPARE(Form1->catalogue().topLevelCount(), 1);
+}
+
+// With "&Backup anlegen" ticked, an empty field proposes Backups/Backup<N> in the catalogue
+// folder, N being the number the run gives the new node, and never a folder that exists
+// already. An install that keeps the proposal puts the backup there.
+void InstallDialogTest::backupField_proposesAFolderBesideTheCatalogue()
+{
+    QString proposed;
+    QVERIFY(chooseInstall([&] { proposed = Form6->Edit1->text(); }));
+    QCOMPARE(proposed, proposedFolder(QStringLiteral("Backup0")));
+
+    // Two backups made before, and a folder of the third's name that is not one of them.
+    tavrolin::CatalogueNode* group = backupsGroup();
+    Form1->catalogue().addLastChild(group, "Backup0");
+    Form1->catalogue().addLastChild(group, "Backup1");
+    QDir().mkpath(proposedFolder(QStringLiteral("Backup2")));
+    QVERIFY(chooseInstall([&] { proposed = Form6->Edit1->text(); }));
+    QCOMPARE(proposed, proposedFolder(QStringLiteral("Backup2 (2)")));
+
+    // Unticked, the box proposes nothing at the next opening; ticked again, it does.
+    QVERIFY(chooseInstall([&] { QTest::mouseClick(Form6->CheckBox1, Qt::LeftButton); }));
+    QVERIFY(chooseInstall([&] {
+        QCOMPARE(Form6->Edit1->text(), QString());
+        QTest::mouseClick(Form6->CheckBox1, Qt::LeftButton);
+        QCOMPARE(Form6->Edit1->text(), proposedFolder(QStringLiteral("Backup2 (2)")));
+        // A folder the user typed stays as it is when the box is toggled.
+        Form6->Edit1->setText(QStringLiteral("/anderswo"));
+        QTest::mouseClick(Form6->CheckBox1, Qt::LeftButton);
+        QTest::mouseClick(Form6->CheckBox1, Qt::LeftButton);
+        QCOMPARE(Form6->Edit1->text(), QStringLiteral("/anderswo"));
+    }));
+
+    // OK with the proposal: the node Backup2 records it, and the game's files lie in it.
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    QVERIFY(chooseInstall([&] {
+        proposed = Form6->Edit1->text();
+        QTest::mouseClick(Form6->ToolButton2, Qt::LeftButton);
+    }));
+    QCOMPARE(messageTexts(),
+             QStringList{QString::fromUtf8(tavrolin::install::install_messages::Success)});
+    QCOMPARE(group->childCount(), 3);
+    QCOMPARE(group->child(2)->text(), std::string("Backup2"));
+    QCOMPARE(QString::fromStdString(UiTestEnvironment::readSetting(NodeKeys + "Backup212", "Path")),
+             proposed);
+    for (int member = 0; member < MissionFolders::memberCount(); ++member) {
+        QFile backup(MissionFolders::campaignFile(proposed, member));
+        QVERIFY(backup.open(QIODevice::ReadOnly));
+        QCOMPARE(backup.readAll(), MissionFolders::content("spiel", MissionFolders::fileName(member)));
+    }
+}
+
+// "~" at the start of the field is the home folder, and the field shows the folder it meant.
+// The catalogue folder itself is no backup folder: refused before anything changes.
+void InstallDialogTest::ok_backupFolderTildeIsHome_catalogueFolderIsRefused()
+{
+    const QString refusal = QStringLiteral("Das Katalogverzeichnis kann nicht als "
+                                           "Backupverzeichnis dienen! Bitte wählen Sie ein "
+                                           "anderes Verzeichnis!");
+    QVERIFY(chooseInstall([&] {
+        for (const QString& catalogue :
+             {QString::fromStdString(Form1->catalogueDirectory()),
+              QString::fromStdString(Form1->catalogueDirectory()) + separator()}) {
+            Form6->Edit1->setText(catalogue);
+            MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+            QTest::mouseClick(Form6->ToolButton2, Qt::LeftButton);
+            QVERIFY(Form6->isVisible());
+            QCOMPARE(Form6->Edit1->text(), catalogue);
+        }
+        QCOMPARE(messageTexts(), (QStringList{refusal, refusal}));
+        QCOMPARE(MessageDialog::history().first().kind, MessageDialog::Kind::Warning);
+    }));
+    QCOMPARE(Form1->catalogue().topLevelCount(), 1);
+    QVERIFY(!QDir(m_env->workingFolder() + QStringLiteral("/Maps")).exists());
+
+    MessageDialog::clearHistory();
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    QString shown;
+    QVERIFY(chooseInstall([&] {
+        Form6->Edit1->setText(QStringLiteral("~/Sicherung"));
+        QTest::mouseClick(Form6->ToolButton2, Qt::LeftButton);
+        shown = Form6->Edit1->text();
+    }));
+    const QString home = m_env->path(QStringLiteral("home/Sicherung"));
+    QCOMPARE(messageTexts(),
+             QStringList{QString::fromUtf8(tavrolin::install::install_messages::Success)});
+    QCOMPARE(QString::fromStdString(UiTestEnvironment::readSetting(NodeKeys + "Backup010", "Path")),
+             home);
+    QVERIFY(QFile::exists(home + QStringLiteral("/Txt/Ongame.ger")));
+}
+
+// The run's copying goes on while the dialog's events keep coming: a timer fires meanwhile, sees
+// the file being worked on, and nothing the user does closes or restarts the dialog until the
+// run has ended with its usual message.
+void InstallDialogTest::ok_installRunsWhileTheWindowKeepsTurning()
+{
+    // Big enough files that the copying takes a while.
+    const QByteArray filler(2 * 1024 * 1024, 'x');
+    for (int member = 0; member < MissionFolders::memberCount(); ++member) {
+        m_env->writeFile(MissionFolders::gameFile(QStringLiteral("spiel"), member),
+                         MissionFolders::content("spiel", MissionFolders::fileName(member)) +
+                             filler);
+        m_env->writeFile(MissionFolders::campaignFile(QStringLiteral("morvanta"), member),
+                         MissionFolders::content("morvanta", MissionFolders::fileName(member)) +
+                             filler);
+    }
+    int ticks = 0;
+    QStringList seen;
+    QTimer ticker;
+    ticker.setInterval(2);
+    connect(&ticker, &QTimer::timeout, [&] {
+        if (!Form6->fileWorkRunning())
+            return;
+        if (++ticks == 1) {
+            // Whatever the user does meanwhile waits for the run.
+            QTest::keyClick(Form6->CheckBox1, Qt::Key_Escape);
+            QTest::keyClick(Form6->CheckBox1, Qt::Key_Return);
+            QTest::mouseClick(Form6->ToolButton3, Qt::LeftButton);
+            QTest::mouseClick(Form6->CheckBox1, Qt::LeftButton);
+            Form6->close();
+        }
+        seen << Form6->ProgressLabel->text();
+    });
+
+    bool closedByRun = false;
+    QVERIFY(chooseInstall([&] {
+        Form6->Edit1->setText(m_env->path(QStringLiteral("sicherung")));
+        MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+        ticker.start();
+        QTest::mouseClick(Form6->ToolButton2, Qt::LeftButton);
+        ticker.stop();
+        closedByRun = !Form6->isVisible();
+    }));
+    QVERIFY2(ticks >= 2, qPrintable(QString::number(ticks)));
+    QVERIFY2(std::any_of(seen.begin(), seen.end(),
+                         [](const QString& text) { return text.contains(QStringLiteral("Miss")); }),
+             qPrintable(seen.join(QLatin1Char('|'))));
+    QVERIFY(closedByRun);
+    QVERIFY(Form6->CheckBox1->isChecked());
+    QCOMPARE(messageTexts(),
+             QStringList{QString::fromUtf8(tavrolin::install::install_messages::Success)});
+    for (int member = 0; member < MissionFolders::memberCount(); ++member)
+        QVERIFY(m_env->readFile(MissionFolders::gameFile(QStringLiteral("spiel"), member))
+                    .startsWith(MissionFolders::content("morvanta",
+                                                        MissionFolders::fileName(member))));
 }
 
 QTEST_MAIN(InstallDialogTest)

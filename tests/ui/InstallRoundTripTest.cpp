@@ -105,6 +105,7 @@ void InstallRoundTripTest::campaignWithBackup_thenBackup_restoresTheGame()
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
     QVERIFY(installThroughDialog([&] {
         QVERIFY(Form6->CheckBox1->isChecked());
+        Form6->Edit1->clear(); // instead of the folder proposed beside the catalogue
         QTest::keyClicks(Form6->Edit1, backupFolder);
         QTest::mouseClick(Form6->ToolButton2, Qt::LeftButton);
     }));
@@ -138,8 +139,9 @@ void InstallRoundTripTest::campaignWithBackup_thenBackup_restoresTheGame()
     MessageDialog::clearHistory();
     MessageDialog::setNextAnswer(MessageDialog::ResultOk); // the warning without backup
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
-    QVERIFY(installThroughDialog([] {
-        QCOMPARE(Form6->Edit1->text(), QString());
+    QVERIFY(installThroughDialog([&] {
+        // The field is new at each opening: it proposes the next backup beside the catalogue.
+        QCOMPARE(Form6->Edit1->text(), m_env->workingFolder() + QStringLiteral("/Backups/Backup1"));
         QTest::mouseClick(Form6->CheckBox1, Qt::LeftButton);
         QVERIFY(!Form6->Edit1->isEnabled());
         // Enter on the box is OK.

@@ -11,12 +11,15 @@
 #include "ui/support/UiTestEnvironment.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QFontMetrics>
+#include <QImage>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -57,6 +60,10 @@ private slots:
 
     void windows_areCreatedInOrderWithTheirCaptions();
     void controls_standAtTheirPlaces();
+    void layout_givesTheTreeAndTheMissionListTheSpace_data();
+    void layout_givesTheTreeAndTheMissionListTheSpace();
+    void windowGeometry_isRememberedAcrossStarts();
+    void defaultSize_looksTheSameAfterAResize();
     void detailsPanel_startState();
     void captions_areNotClipped();
     void fileMenu_entries();
@@ -99,9 +106,11 @@ void MainWindowTest::windows_areCreatedInOrderWithTheirCaptions()
                             static_cast<QWidget*>(UnterItem), static_cast<QWidget*>(Form6)})
         QVERIFY(!dialog->isVisible());
     QVERIFY(Form1->isVisible());
+    // Opens at its old size, which is also its smallest, and may grow and be maximised.
     QCOMPARE(Form1->size(), QSize(600, 409));
-    QCOMPARE(Form1->minimumSize(), Form1->maximumSize());
-    QVERIFY(!(Form1->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(Form1->minimumSize(), QSize(600, 409));
+    QVERIFY(Form1->maximumSize().width() > 600 && Form1->maximumSize().height() > 409);
+    QVERIFY(Form1->windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(Form1->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!Form1->windowIcon().isNull());
 }
@@ -131,6 +140,95 @@ void MainWindowTest::controls_standAtTheirPlaces()
     for (QToolButton* button : {Form1->ToolButton1, Form1->ToolButton2, Form1->ToolButton5,
                                 Form1->ToolButton6, Form1->ToolButton7})
         QCOMPARE(button->height(), 36);
+}
+
+void MainWindowTest::layout_givesTheTreeAndTheMissionListTheSpace_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default") << QSize(600, 409);
+    QTest::newRow("wider") << QSize(780, 409);
+    QTest::newRow("taller") << QSize(600, 560);
+    QTest::newRow("both") << QSize(790, 590);
+    QTest::newRow("back to default") << QSize(600, 409);
+    QTest::newRow("smaller than the default") << QSize(500, 300);
+}
+
+// A larger window gives its extra width to the tree and its extra height to the tree and the
+// mission list; the details panel keeps its width at the right edge, and the lower tool bar
+// stays at the bottom. The window never gets smaller than the default size.
+void MainWindowTest::layout_givesTheTreeAndTheMissionListTheSpace()
+{
+    QFETCH(QSize, size);
+    Form1->resize(size);
+    QTRY_COMPARE(Form1->size(), size.expandedTo(QSize(600, 409)));
+    const int dx = Form1->width() - 600;
+    const int dy = Form1->height() - 409;
+    const struct {
+        QWidget* control;
+        QRect place;
+    } places[] = {
+        {Form1->ToolBar2, {0, 0, 600 + dx, 22}},
+        {Form1->Panel1, {0, 22, 600 + dx, 387 + dy}},
+        {Form1->SpeedButton1, {2, 3, 281, 22}},
+        {Form1->TreeView1, {2, 26, 281 + dx, 320 + dy}},
+        {Form1->ToolBar1, {2, 347 + dy, 596 + dx, 38}},
+        {Form1->GroupBox1, {287 + dx, 4, 310, 343 + dy}},
+        {Form1->GroupBox2, {6, 14, 298, 106}},
+        {Form1->GroupBox3, {6, 120, 298, 215 + dy}},
+        {Form1->GroupBox4, {59, 30, 185, 130 + dy}},
+        {Form1->CheckListBox1, {84, 45, 136, 112 + dy}},
+        {Form1->Edit2, {3, 190 + dy, 291, 21}},
+    };
+    for (const auto& row : places)
+        QVERIFY2(row.control->geometry() == row.place, qPrintable(row.control->objectName()));
+    QCOMPARE(Form1->CheckBox1->pos(), QPoint(3, 160 + dy));
+    QCOMPARE(Form1->Label1->pos(), QPoint(3, 176 + dy));
+    // The list shows more missions the taller it is.
+    const int rowsShown = Form1->CheckListBox1->viewport()->height() / 13;
+    QVERIFY(rowsShown >= std::min(10, 8 + dy / 13));
+}
+
+// Size and place of the window come back at the next start; so does a maximised window.
+void MainWindowTest::windowGeometry_isRememberedAcrossStarts()
+{
+    const QRect screen = Form1->screen()->availableGeometry();
+    const QSize size(std::min(700, screen.width() - 40), std::min(480, screen.height() - 40));
+    const QPoint place = screen.topLeft() + QPoint(17, 23);
+    Form1->resize(size);
+    Form1->move(place);
+    QTRY_COMPARE(Form1->pos(), place);
+    MessageDialog::setNextAnswer(MessageDialog::ResultYes);
+    QVERIFY(Form1->close());
+
+    m_env->stopApplication();
+    QVERIFY(m_env->startApplication());
+    QCOMPARE(Form1->size(), size);
+    QCOMPARE(Form1->pos(), place);
+    QVERIFY(!Form1->isMaximized());
+    QCOMPARE(Form1->TreeView1->width(), 281 + size.width() - 600);
+
+    Form1->showMaximized();
+    QTRY_VERIFY(Form1->isMaximized());
+    MessageDialog::setNextAnswer(MessageDialog::ResultYes);
+    QVERIFY(Form1->close());
+    m_env->stopApplication();
+    QVERIFY(m_env->startApplication());
+    QTRY_VERIFY(Form1->isMaximized());
+}
+
+// Grown and back at the default size, the window shows the very pixels it showed before.
+void MainWindowTest::defaultSize_looksTheSameAfterAResize()
+{
+    Form1->TreeView1->expandAll();
+    Form1->setSelectedNode(Form1->catalogue().topLevelNode(1)->child(1));
+    const QImage before = Form1->grab().toImage();
+    QCOMPARE(before.size(), QSize(600, 409) * Form1->devicePixelRatio());
+    Form1->resize(790, 590);
+    QTRY_COMPARE(Form1->size(), QSize(790, 590));
+    QVERIFY(Form1->grab().toImage() != before);
+    Form1->resize(600, 409);
+    QTRY_COMPARE(Form1->size(), QSize(600, 409));
+    QCOMPARE(Form1->grab().toImage(), before);
 }
 
 void MainWindowTest::detailsPanel_startState()

@@ -1,0 +1,72 @@
+// The main window's layout for any size, and its size and place across starts.
+#include "ui/Unit1.h"
+
+#include "store/SettingsAccessor.h"
+#include "store/SettingsKeys.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QResizeEvent>
+#include <QScreen>
+#include <algorithm>
+#include <exception>
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layOutControls();
+}
+
+void TForm1::layOutControls()
+{
+    // What the window has beyond its default size.
+    const int extraWidth = std::max(0, width() - DefaultWidth);
+    const int extraHeight = std::max(0, height() - DefaultHeight);
+
+    ToolBar2->setGeometry(0, 0, 600 + extraWidth, 22);
+    Panel1->setGeometry(0, 22, 600 + extraWidth, 387 + extraHeight);
+    TreeView1->setGeometry(2, 26, 281 + extraWidth, 320 + extraHeight);
+    ToolBar1->setGeometry(2, 347 + extraHeight, 596 + extraWidth, 38);
+
+    GroupBox1->setGeometry(287 + extraWidth, 4, 310, 343 + extraHeight);
+    GroupBox3->setGeometry(6, 120, 298, 215 + extraHeight);
+    GroupBox4->setGeometry(59, 30, 185, 130 + extraHeight);
+    CheckListBox1->setGeometry(84, 45, 136, 112 + extraHeight);
+    CheckBox1->move(3, 160 + extraHeight);
+    Label1->move(3, 176 + extraHeight);
+    Edit2->setGeometry(3, 190 + extraHeight, 291, 21);
+}
+
+// The store rather than a settings file of Qt's own: it already holds every setting of the
+// program in one file, which tavrolin-reg shows and changes, and which every test points
+// elsewhere. The value is Qt's own description of the window (base64), which also brings a
+// window back onto a screen when the screens have changed since.
+void TForm1::saveWindowGeometry()
+{
+    namespace settings = tavrolin::settings;
+    try {
+        tavrolin::SettingsAccessor registry;
+        registry.openKey(settings::WindowKey, true);
+        registry.writeString(settings::MainWindowGeometryValue,
+                             saveGeometry().toBase64().toStdString());
+    } catch (const std::exception&) {
+        // The window's place is a convenience: a store that cannot be written keeps the last.
+    }
+}
+
+bool TForm1::restoreWindowGeometry()
+{
+    namespace settings = tavrolin::settings;
+    std::string stored;
+    try {
+        tavrolin::SettingsAccessor registry;
+        if (!registry.openKey(settings::WindowKey, false))
+            return false;
+        stored = registry.readString(settings::MainWindowGeometryValue);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (stored.empty())
+        return false;
+    return restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(stored)));
+}
