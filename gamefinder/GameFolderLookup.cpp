@@ -121,4 +121,29 @@ std::string describeGameFolder(const GameFolderLookup& lookup)
     return text;
 }
 
+std::string describeGameNotFound(const SearchPlaces& places, const std::string& storeFile)
+{
+    std::string text = "S2 wurde nicht gefunden.\n\n"
+                       "Gesucht wurde der Eintrag PATH unter HKLM\\SOFTWARE\\BLUE_BYTE\\SETTLERS2, "
+                       "den die Installation des Spiels schreibt:\n"
+                       "- in den Einstellungen von Tavrolin (" +
+                       withHomeAsTilde(storeFile, places.home) + "),\n";
+    const std::vector<SearchedPlace> prefixPlaces = searchedPlaces(places);
+    if (prefixPlaces.empty()) {
+        text += "- in keinem Wine-Präfix: Es ist kein Home-Ordner gesetzt.\n";
+    } else {
+        text += "- in den Wine-Präfixen:\n";
+        for (const SearchedPlace& place : prefixPlaces)
+            text += "    " + place.place + " (" + place.launcher + ")\n";
+    }
+    text += "\nSo beheben Sie es: Klicken Sie unten im Hauptfenster auf \"S2-Verzeichnis "
+            "festlegen...\" und wählen Sie den Ordner des Spiels, der S2.exe und Data enthält. "
+            "Oder tragen Sie ihn einmal ein:\n"
+            "    tavrolin-reg add \"HKLM\\SOFTWARE\\BLUE_BYTE\\SETTLERS2\" /v PATH /d "
+            "/pfad/zum/spiel\n"
+            "Liegt das Spiel in einem anderen Wine-Präfix, starten Sie Tavrolin mit "
+            "WINEPREFIX=/pfad/zum/präfix.";
+    return text;
+}
+
 } // namespace tavrolin::gamefinder

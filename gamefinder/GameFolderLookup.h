@@ -50,4 +50,9 @@ void clearGameFolderCache();
 // entry and a warning when S2.exe is missing there; or that nothing was found.
 std::string describeGameFolder(const GameFolderLookup& lookup);
 
+// For a lookup that found no entry at all, in German: the places that were asked (our store's
+// file, then every place of the Wine prefixes) and the two ways to fix it, the directory chooser
+// and tavrolin-reg.
+std::string describeGameNotFound(const SearchPlaces& places, const std::string& storeFile);
+
 } // namespace tavrolin::gamefinder

@@ -137,6 +137,42 @@ std::vector<WinePrefix> findWinePrefixes(const SearchPlaces& places)
     return prefixes;
 }
 
+std::vector<SearchedPlace> searchedPlaces(const SearchPlaces& places)
+{
+    std::vector<SearchedPlace> found;
+    for (const PrefixPlace& place : PrefixPlaces) {
+        if (place.root == Root::WinePrefixVariable) {
+            if (!places.winePrefix.empty())
+                found.push_back({place.launcher, withoutTrailingSeparators(places.winePrefix)});
+        } else if (!places.home.empty()) {
+            found.push_back({place.launcher, std::string("~/") + place.pattern});
+        }
+    }
+    return found;
+}
+
+std::string withHomeAsTilde(const std::string& path, const std::string& home)
+{
+    const std::string root = withoutTrailingSeparators(home);
+    if (root.empty() || root == "/" || path.compare(0, root.size(), root) != 0)
+        return path;
+    if (path.size() == root.size())
+        return "~";
+    if (path[root.size()] != '/')
+        return path; // "/home/anna2" is not inside "/home/anna"
+    return "~" + path.substr(root.size());
+}
+
+std::string likelyGameSearchStart(const SearchPlaces& places)
+{
+    for (const WinePrefix& prefix : findWinePrefixes(places)) {
+        const std::string driveC = prefix.folder + "/drive_c";
+        if (isFolder(driveC))
+            return driveC;
+    }
+    return withoutTrailingSeparators(places.home);
+}
+
 std::optional<std::string> mapWindowsPath(const std::string& prefix, std::string_view windowsPath)
 {
     const auto isSeparator = [](char c) { return c == '\\' || c == '/'; };

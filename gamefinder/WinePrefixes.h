@@ -22,6 +22,23 @@ struct WinePrefix {
     std::string launcher; // the place it was found in: "WINEPREFIX", "Wine", "Lutris", ...
 };
 
+// A place where prefixes are looked for, as the user would write it: the home folder as "~", a
+// "*" for every folder at that level ("~/Games/*"), WINEPREFIX by its value.
+struct SearchedPlace {
+    std::string launcher; // as in WinePrefix
+    std::string place;
+};
+
+// The places findWinePrefixes asks, in its order; a place whose root is not set is left out.
+std::vector<SearchedPlace> searchedPlaces(const SearchPlaces& places);
+
+// The path with a leading home folder written as "~"; other paths as they are.
+std::string withHomeAsTilde(const std::string& path, const std::string& home);
+
+// Where a player should start to look for the game: the drive_c of the first prefix that has
+// one, else the home folder. Empty when there is no home folder either.
+std::string likelyGameSearchStart(const SearchPlaces& places);
+
 // Whether a folder counts as a Wine prefix: it holds system.reg and dosdevices or drive_c.
 bool isWinePrefix(const std::string& folder);
 

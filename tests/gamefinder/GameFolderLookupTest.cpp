@@ -14,6 +14,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -248,6 +249,63 @@ TEST_F(GameFolderLookupTest, cache_answersUntilTheFileChanges)
     writeFile("home/.wine/reg1234.tmp", systemReg("C:\\Alt"));
     fs::rename(path("home/.wine/reg1234.tmp"), file);
     EXPECT_EQ(gamefinder::readGamePathOfPrefix(prefix), "C:\\Alt");
+}
+
+// When nothing is found, the player learns every place that was asked, with the home folder as
+// "~", and the chooser opens where a game most likely is.
+TEST_F(GameFolderLookupTest, nothingFound_namesThePlacesAskedAndWhereToLook)
+{
+    const struct {
+        std::string winePrefix;
+        std::vector<std::string> places; // in order
+    } cases[] = {
+        {"",
+         {"~/.wine (Wine)", "~/Games/* (Lutris)", "~/Games/Heroic/Prefixes/default/* (Heroic)",
+          "~/.local/share/bottles/bottles/* (Bottles)",
+          "~/.var/app/com.usebottles.bottles/data/bottles/bottles/* (Bottles (Flatpak))",
+          "~/.PlayOnLinux/wineprefix/* (PlayOnLinux)",
+          "~/.steam/steam/steamapps/compatdata/*/pfx (Steam)"}},
+        {"/opt/spiele/", {"/opt/spiele (WINEPREFIX)", "~/.wine (Wine)"}},
+    };
+    for (const auto& c : cases) {
+        m_winePrefix = c.winePrefix;
+        const std::string text =
+            gamefinder::describeGameNotFound(places(), path("home") + "/.config/t/r.sqlite3");
+        EXPECT_NE(text.find("(~/.config/t/r.sqlite3)"), std::string::npos) << text;
+        std::size_t at = 0;
+        for (const std::string& place : c.places) {
+            const std::size_t found = text.find("    " + place + "\n", at);
+            EXPECT_NE(found, std::string::npos) << place << " in order in\n" << text;
+            at = found == std::string::npos ? at : found;
+        }
+        EXPECT_NE(text.find("S2-Verzeichnis festlegen..."), std::string::npos);
+        EXPECT_NE(text.find("tavrolin-reg add"), std::string::npos);
+        EXPECT_EQ(text.find("Handbuch"), std::string::npos);
+    }
+
+    const struct {
+        std::string path;
+        std::string home;
+        std::string shown;
+    } tilde[] = {
+        {"/home/anna/.wine", "/home/anna", "~/.wine"},
+        {"/home/anna", "/home/anna/", "~"},
+        {"/home/anna2/.wine", "/home/anna", "/home/anna2/.wine"},
+        {"/opt/s2", "/home/anna", "/opt/s2"},
+        {"/opt/s2", "/", "/opt/s2"},
+        {"/opt/s2", "", "/opt/s2"},
+    };
+    for (const auto& t : tilde)
+        EXPECT_EQ(gamefinder::withHomeAsTilde(t.path, t.home), t.shown) << t.path << " " << t.home;
+
+    // No prefix: the home folder. A prefix without drive_c (dosdevices alone) is passed over.
+    m_winePrefix.clear();
+    EXPECT_EQ(gamefinder::likelyGameSearchStart(places()), path("home"));
+    fs::create_directories(path("home/.wine/dosdevices"));
+    writeFile("home/.wine/system.reg", systemReg("C:\\S2"));
+    makePrefix("home/Games/lutris", std::nullopt);
+    EXPECT_EQ(gamefinder::likelyGameSearchStart(places()), path("home/Games/lutris/drive_c"));
+    EXPECT_EQ(gamefinder::likelyGameSearchStart({"", ""}), "");
 }
 
 } // namespace
