@@ -33,6 +33,10 @@
 #include <QTimer>
 #include <exception>
 
+#ifndef _WIN32
+#include "store/SqliteRegistryBackend.h"
+#endif
+
 namespace {
 
 bool isEnterKey(int key)
@@ -192,15 +196,29 @@ void TForm6::FormActivate()
     }
     // Our store first, then the user's Wine prefixes. A value in our store that is not text
     // throws here, and the game folder keeps its earlier text.
-    m_gameDirectory = tavrolin::gamefinder::lookUpGameFolder().folder;
+    namespace gamefinder = tavrolin::gamefinder;
+    const gamefinder::GameFolderLookup lookup = gamefinder::lookUpGameFolder();
+    m_gameDirectory = lookup.folder;
     namespace install = tavrolin::install;
-    if (!install::fileExists(install::joinPath(m_gameDirectory, "\\S2.exe")))
-        MessageDialog::show(
-            QStringLiteral("Konnte S2-Pfad nicht aus der Registry lesen! Die "
-                           "Registrierungsdatenbank ist eventuell beschädigt oder nicht mehr "
-                           "aktuell.\r\n\r\nBitte konsultieren Sie Ihr S2-Handbuch oder wählen "
-                           "Sie manuell den S2-Pfad aus!"),
-            MessageDialog::Kind::Error, MessageDialog::Ok);
+    if (install::fileExists(install::joinPath(m_gameDirectory, "\\S2.exe")))
+        return;
+#ifndef _WIN32
+    // No entry in our store nor in any prefix: a Windows registry and the game's manual are no
+    // help on Linux. Say where we looked and what to do instead.
+    if (lookup.source == gamefinder::GameFolderSource::Nothing) {
+        MessageDialog::show(QString::fromStdString(gamefinder::describeGameNotFound(
+                                gamefinder::SearchPlaces::fromEnvironment(),
+                                tavrolin::defaultRegistryFile().string())),
+                            MessageDialog::Kind::Error, MessageDialog::Ok);
+        return;
+    }
+#endif
+    MessageDialog::show(
+        QStringLiteral("Konnte S2-Pfad nicht aus der Registry lesen! Die "
+                       "Registrierungsdatenbank ist eventuell beschädigt oder nicht mehr "
+                       "aktuell.\r\n\r\nBitte konsultieren Sie Ihr S2-Handbuch oder wählen "
+                       "Sie manuell den S2-Pfad aus!"),
+        MessageDialog::Kind::Error, MessageDialog::Ok);
 }
 
 void TForm6::CheckBox1Click()

@@ -4,6 +4,7 @@
 #include "install/InstallRun.h"
 #include "store/RegistryBackend.h"
 #include "store/SettingsKeys.h"
+#include "store/SqliteRegistryBackend.h"
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
 #include "ui/MessageDialog.h"
@@ -54,6 +55,7 @@ private slots:
 
     void install_usesThePrefixsGameFolderWithoutError();
     void toolTip_namesFolderAndSource_current();
+    void install_nothingFound_namesThePlacesSearchedAndTheWayOut();
 
 private:
     std::unique_ptr<UiTestEnvironment> m_env;
@@ -143,6 +145,35 @@ void WinePrefixGameFolderTest::toolTip_namesFolderAndSource_current()
     QFile::remove(m_env->path(QStringLiteral("home/.wine/system.reg")));
     tip = toolTip();
     QVERIFY2(tip.startsWith(QStringLiteral("Kein S2-Verzeichnis gefunden")), qPrintable(tip));
+}
+
+// With no entry in our store nor in any prefix, the install dialog tells a Linux player where it
+// looked and what to do, instead of sending them to a Windows registry and a manual.
+void WinePrefixGameFolderTest::install_nothingFound_namesThePlacesSearchedAndTheWayOut()
+{
+    QVERIFY(QFile::remove(m_env->path(QStringLiteral("home/.wine/system.reg"))));
+    bool opened = false;
+    QTimer::singleShot(0, Form1, [&] {
+        opened = Form6->isVisible();
+        if (opened)
+            Form6->ToolButton3Click();
+    });
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    Form1->Installieren1->trigger();
+    QTRY_VERIFY(opened);
+
+    QCOMPARE(MessageDialog::history().size(), 1);
+    const MessageDialog::Record& shown = MessageDialog::history().first();
+    QCOMPARE(shown.kind, MessageDialog::Kind::Error);
+    for (const QString& part :
+         {QStringLiteral("S2 wurde nicht gefunden."),
+          QString::fromStdString(tavrolin::defaultRegistryFile().string()),
+          QStringLiteral("    ~/.wine (Wine)\n"), QStringLiteral("    ~/Games/* (Lutris)\n"),
+          QStringLiteral("    ~/.steam/steam/steamapps/compatdata/*/pfx (Steam)\n"),
+          QStringLiteral("\"S2-Verzeichnis festlegen...\""), QStringLiteral("tavrolin-reg add")})
+        QVERIFY2(shown.text.contains(part), qPrintable(part + QStringLiteral(" in ") + shown.text));
+    QVERIFY2(!shown.text.contains(QStringLiteral("Handbuch")), qPrintable(shown.text));
+    QVERIFY(Form6->gameDirectory().empty());
 }
 
 QTEST_MAIN(WinePrefixGameFolderTest)
