@@ -118,19 +118,38 @@ void TForm2::openInMode(int mode)
     exec();
 }
 
+void TForm2::openInMode(int mode, const QString& folder)
+{
+    if (DirectoryListBox::canRead(folder)) {
+        DriveComboBox1->setDriveQuietly(DriveComboBox1->driveOf(folder));
+        DirectoryListBox1->setDirectory(folder);
+    }
+    openInMode(mode);
+}
+
 void TForm2::ToolButton1Click()
 {
     const QString folder = DirectoryListBox1->directory();
     switch (TabControl1->currentIndex()) {
-    case GameFolder:
+    case GameFolder: {
+        QString chosen = folder;
         if (!tavrolin::install::isGameDirectory(folder.toStdString())) {
-            MessageDialog::show(
-                QStringLiteral("S2-Daten nicht gefunden! Bitte das Verzeichnis überprüfen!"),
-                MessageDialog::Kind::Error, MessageDialog::Ok);
-            return;
+            // A game folder clicked once, and not opened, counts too: the row the user picked.
+            const QString picked = DirectoryListBox1->folderAt(DirectoryListBox1->currentRow());
+            if (picked.isEmpty() || picked == folder ||
+                !tavrolin::install::isGameDirectory(picked.toStdString())) {
+                MessageDialog::show(
+                    QStringLiteral("S2-Daten nicht gefunden! Bitte das Verzeichnis überprüfen!"),
+                    MessageDialog::Kind::Error, MessageDialog::Ok);
+                return;
+            }
+            chosen = picked;
+            // The next showing stands where the choice was made.
+            DirectoryListBox1->setDirectory(chosen);
         }
-        Form1->Edit2->setText(folder);
+        Form1->Edit2->setText(chosen);
         break;
+    }
     case CampaignFolder:
         if (!tavrolin::install::isCampaignDirectory(folder.toStdString())) {
             MessageDialog::show(

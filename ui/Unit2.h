@@ -30,6 +30,9 @@ public:
     // Selects the mode's tab and shows the dialog modally; returns when it has closed. Folder and
     // drive are those of the last showing.
     void openInMode(int mode);
+    // The same, standing on the folder (and its drive) first: for a caller that knows where the
+    // user should look. An unreadable folder leaves the list where it was.
+    void openInMode(int mode, const QString& folder);
 
     TabControl* TabControl1;
     BevelPanel* Panel1;

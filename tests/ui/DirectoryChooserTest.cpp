@@ -99,6 +99,8 @@ private slots:
     void reopening_keepsFolderAndDriveAndTakesTheCallersTab();
 
     void enter_actsOnCurrentFolderNotHighlightedRow();
+    void ok_gameFolderClickedOnceIsTakenWhereTheCurrentFolderIsNone_data();
+    void ok_gameFolderClickedOnceIsTakenWhereTheCurrentFolderIsNone();
     void escAndEnter_actOnlyOnFolderListAndDriveBox_data();
     void escAndEnter_actOnlyOnFolderListAndDriveBox();
     void closing_alwaysGivesCancel();
@@ -591,6 +593,70 @@ void DirectoryChooserTest::enter_actsOnCurrentFolderNotHighlightedRow()
     // Closing left the folder where it was delivered.
     QCOMPARE(list->directory(), campaign);
     QCOMPARE(MessageDialog::history().size(), 1);
+}
+
+void DirectoryChooserTest::ok_gameFolderClickedOnceIsTakenWhereTheCurrentFolderIsNone_data()
+{
+    // Folders below "wahl": "spiel" and "spiel/zweites" are game folders, "kampagne" a
+    // campaign, "leer" neither.
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<QString>("taken"); // empty: refused
+
+    QTest::newRow("game folder below") << 1 << "wahl" << "wahl/spiel" << "wahl/spiel";
+    QTest::newRow("game folder above") << 1 << "wahl/spiel/Data" << "wahl/spiel" << "wahl/spiel";
+    QTest::newRow("no game folder") << 1 << "wahl" << "wahl/leer" << "";
+    QTest::newRow("the current folder a game") << 1 << "wahl/spiel" << "wahl/spiel/zweites"
+                                               << "wahl/spiel";
+    QTest::newRow("campaign page") << 0 << "wahl" << "wahl/kampagne" << "";
+}
+
+// A game folder clicked once (not opened) and confirmed with OK is taken when the current
+// folder is none; any other choice is tested on the current folder, as always.
+void DirectoryChooserTest::ok_gameFolderClickedOnceIsTakenWhereTheCurrentFolderIsNone()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, current);
+    QFETCH(QString, clicked);
+    QFETCH(QString, taken);
+    const QStringList game = {QStringLiteral("Data/Maps"), QStringLiteral("Data/Missions")};
+    makeFolder(QStringLiteral("wahl/spiel"), game);
+    makeFolder(QStringLiteral("wahl/spiel/zweites"), game);
+    makeFolder(QStringLiteral("wahl/kampagne"), {QStringLiteral("Maps"), QStringLiteral("Missions")});
+    makeFolder(QStringLiteral("wahl/leer"));
+    const auto full = [this](const QString& relative) {
+        return QDir::cleanPath(QDir::fromNativeSeparators(m_env->path(relative)));
+    };
+    Form1->Edit2->setText(QStringLiteral("altes S2"));
+    showOn(tab, full(current));
+    DirectoryListBox* list = Form2->DirectoryListBox1;
+    const int row = rowOf(full(clicked));
+    QVERIFY(row >= 0);
+    list->scrollToItem(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(list->item(row)).center());
+    QCOMPARE(list->currentRow(), row);
+    QCOMPARE(list->directory(), full(current));
+    if (taken.isEmpty())
+        MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+
+    QTest::mouseClick(Form2->ToolButton1, Qt::LeftButton);
+
+    if (taken.isEmpty()) {
+        QCOMPARE(messageTexts(), QStringList{tab == 1 ? GameMessage : CampaignMessage});
+        QVERIFY(Form2->isVisible());
+        QCOMPARE(list->directory(), full(current));
+        QCOMPARE(Form1->Edit2->text(), QStringLiteral("altes S2"));
+        QCOMPARE(Form1->Kam_Verz->text(), QString());
+        Form2->ToolButton2Click();
+        return;
+    }
+    QCOMPARE(messageTexts(), QStringList());
+    QVERIFY(!Form2->isVisible());
+    QCOMPARE(Form1->Edit2->text(), full(taken));
+    // The next showing stands on the folder that was taken.
+    QCOMPARE(list->directory(), full(taken));
 }
 
 void DirectoryChooserTest::escAndEnter_actOnlyOnFolderListAndDriveBox_data()
