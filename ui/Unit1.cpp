@@ -7,6 +7,7 @@
 #include "ui/ArchiveImport.h"
 #include "ui/CatalogueModel.h"
 #include "ui/CatalogueTreeView.h"
+#include "ui/GameFolderStatusLine.h"
 #include "ui/GameFolderToolTip.h"
 #include "ui/HandlerGuard.h"
 #include "ui/InstalledCampaignMarker.h"
@@ -17,6 +18,7 @@
 #include "ui/widgets/BevelPanel.h"
 #include "ui/widgets/FlatLineEdit.h"
 #include "ui/widgets/FlatToolBar.h"
+#include "ui/widgets/LinkButton.h"
 #include "ui/widgets/ToolBarButton.h"
 #include "ui/widgets/ToolBarMenuBar.h"
 
@@ -263,11 +265,13 @@ void TForm1::createPanel()
     ToolButton7 = makeToolBarButton(ToolBar1, Beenden1, 4);
 
     createDetailsPanel(Panel1);
+    StatusBar1 = new GameFolderStatusLine(this);
+    StatusBar1->follow(CheckBox1, Edit2);
     layOutControls();
 
-    QWidget* tabOrder[] = {TreeView1,     ToolButton1, ToolButton2, ToolButton5, ToolButton6,
-                           ToolButton7,   Kam_Verz,    ToolButton9, ToolButton8, CheckBox2,
-                           CheckListBox1, CheckBox1,   Edit2};
+    QWidget* tabOrder[] = {TreeView1,     ToolButton1, ToolButton2, ToolButton5,     ToolButton6,
+                           ToolButton7,   Kam_Verz,    ToolButton9, ToolButton8,     CheckBox2,
+                           CheckListBox1, CheckBox1,   Edit2,       StatusBar1->Link};
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
@@ -345,6 +349,7 @@ void TForm1::connectHandlers()
     on(Kampagnenvorschau1, &QAction::triggered, &TForm1::Kampagnenvorschau1Click);
     on(Installieren1, &QAction::triggered, &TForm1::Installieren1Click);
     on(S2Verzeichnisfestlegen1, &QAction::triggered, &TForm1::S2Verzeichnisfestlegen1Click);
+    on(StatusBar1->Link, &QAbstractButton::clicked, &TForm1::StatusBar1LinkClick);
     on(Beenden1, &QAction::triggered, &TForm1::Beenden1Click);
 
     on(Readmelesen1, &QAction::triggered, &TForm1::Readmelesen1Click);

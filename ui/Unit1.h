@@ -25,6 +25,7 @@
 #include <vector>
 
 class ArchiveImport;
+class GameFolderStatusLine;
 class CampaignPreviewWindow;
 class InPlaceEditorGuard;
 class InstalledCampaignMarker;
@@ -37,9 +38,13 @@ class QSessionManager;
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    // The size the window opens with, which is also its smallest.
+    // The size the window opens with, which is also its smallest: the classic 600 x 409 of the
+    // menus, the tree, the details panel and the tool bar, and below them the status line that
+    // names the game folder.
     static constexpr int DefaultWidth = 600;
-    static constexpr int DefaultHeight = 409;
+    static constexpr int ClassicHeight = 409;
+    static constexpr int StatusLineHeight = 20;
+    static constexpr int DefaultHeight = ClassicHeight + StatusLineHeight;
 
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
@@ -102,6 +107,9 @@ public:
     QCheckBox* CheckBox1;
     QLabel* Label1;
     FlatLineEdit* Edit2;
+
+    // The status line under the window: the game folder an install would use now.
+    GameFolderStatusLine* StatusBar1;
 
     // Menu "&Datei".
     QMenu* Kampagne1;
@@ -168,6 +176,9 @@ public:
     // Directory chooser.
     void ToolButton8Click();
     void S2Verzeichnisfestlegen1Click();
+    // The status line's link "S2-Verzeichnis festlegen...": the registry box is unticked, and the
+    // chooser opens on its game folder page where the game most likely is.
+    void StatusBar1LinkClick();
 
     // Catalogue editing.
     void NeuerHauptknoten1Click();

@@ -1,7 +1,11 @@
 // The commands that open the directory chooser from the main window.
 #include "ui/Forms.h"
+#include "ui/GameFolderStatusLine.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
+
+#include <QCheckBox>
+#include <QDir>
 
 void TForm1::ToolButton8Click()
 {
@@ -11,4 +15,15 @@ void TForm1::ToolButton8Click()
 void TForm1::S2Verzeichnisfestlegen1Click()
 {
     Form2->openInMode(TForm2::GameFolder);
+}
+
+void TForm1::StatusBar1LinkClick()
+{
+    // The folder chosen now is the one the install uses: the box's change handler enables
+    // "&Andere:" and the command, and the chooser's OK fills the field.
+    CheckBox1->setChecked(false);
+    QString start = StatusBar1->status().searchStart;
+    if (start.isEmpty())
+        start = QDir::homePath();
+    Form2->openInMode(TForm2::GameFolder, start);
 }

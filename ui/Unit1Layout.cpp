@@ -3,6 +3,7 @@
 
 #include "store/SettingsAccessor.h"
 #include "store/SettingsKeys.h"
+#include "ui/GameFolderStatusLine.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -24,6 +25,8 @@ void TForm1::layOutControls()
     const int extraHeight = std::max(0, height() - DefaultHeight);
 
     ToolBar2->setGeometry(0, 0, 600 + extraWidth, 22);
+    StatusBar1->setGeometry(0, ClassicHeight + extraHeight, DefaultWidth + extraWidth,
+                            StatusLineHeight);
     Panel1->setGeometry(0, 22, 600 + extraWidth, 387 + extraHeight);
     TreeView1->setGeometry(2, 26, 281 + extraWidth, 320 + extraHeight);
     ToolBar1->setGeometry(2, 347 + extraHeight, 596 + extraWidth, 38);

@@ -2,6 +2,7 @@
 #include "catalogue/CatalogueTree.h"
 #include "ui/AboutBox.h"
 #include "ui/Forms.h"
+#include "ui/GameFolderStatusLine.h"
 #include "ui/MessageDialog.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -106,10 +107,11 @@ void MainWindowTest::windows_areCreatedInOrderWithTheirCaptions()
                             static_cast<QWidget*>(UnterItem), static_cast<QWidget*>(Form6)})
         QVERIFY(!dialog->isVisible());
     QVERIFY(Form1->isVisible());
-    // Opens at its old size, which is also its smallest, and may grow and be maximised.
-    QCOMPARE(Form1->size(), QSize(600, 409));
-    QCOMPARE(Form1->minimumSize(), QSize(600, 409));
-    QVERIFY(Form1->maximumSize().width() > 600 && Form1->maximumSize().height() > 409);
+    // Opens at its old size with the status line below, which is also its smallest, and may grow
+    // and be maximised.
+    QCOMPARE(Form1->size(), QSize(600, 409 + 20));
+    QCOMPARE(Form1->minimumSize(), QSize(600, 429));
+    QVERIFY(Form1->maximumSize().width() > 600 && Form1->maximumSize().height() > 429);
     QVERIFY(Form1->windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(Form1->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!Form1->windowIcon().isNull());
@@ -127,7 +129,7 @@ void MainWindowTest::controls_standAtTheirPlaces()
         {Form1->GroupBox2, {6, 14, 298, 106}},  {Form1->Kam_Verz, {3, 28, 291, 21}},
         {Form1->ToolBar3, {39, 54, 226, 40}},   {Form1->GroupBox3, {6, 120, 298, 215}},
         {Form1->GroupBox4, {59, 30, 185, 130}}, {Form1->CheckListBox1, {84, 45, 136, 112}},
-        {Form1->Edit2, {3, 190, 291, 21}},
+        {Form1->Edit2, {3, 190, 291, 21}},      {Form1->StatusBar1, {0, 409, 600, 20}},
     };
     for (const auto& row : places) {
         QVERIFY2(row.control->geometry() == row.place, qPrintable(row.control->objectName()));
@@ -145,11 +147,11 @@ void MainWindowTest::controls_standAtTheirPlaces()
 void MainWindowTest::layout_givesTheTreeAndTheMissionListTheSpace_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("default") << QSize(600, 409);
-    QTest::newRow("wider") << QSize(780, 409);
+    QTest::newRow("default") << QSize(600, 429);
+    QTest::newRow("wider") << QSize(780, 429);
     QTest::newRow("taller") << QSize(600, 560);
     QTest::newRow("both") << QSize(790, 590);
-    QTest::newRow("back to default") << QSize(600, 409);
+    QTest::newRow("back to default") << QSize(600, 429);
     QTest::newRow("smaller than the default") << QSize(500, 300);
 }
 
@@ -160,9 +162,9 @@ void MainWindowTest::layout_givesTheTreeAndTheMissionListTheSpace()
 {
     QFETCH(QSize, size);
     Form1->resize(size);
-    QTRY_COMPARE(Form1->size(), size.expandedTo(QSize(600, 409)));
+    QTRY_COMPARE(Form1->size(), size.expandedTo(QSize(600, 429)));
     const int dx = Form1->width() - 600;
-    const int dy = Form1->height() - 409;
+    const int dy = Form1->height() - 429;
     const struct {
         QWidget* control;
         QRect place;
@@ -178,6 +180,7 @@ void MainWindowTest::layout_givesTheTreeAndTheMissionListTheSpace()
         {Form1->GroupBox4, {59, 30, 185, 130 + dy}},
         {Form1->CheckListBox1, {84, 45, 136, 112 + dy}},
         {Form1->Edit2, {3, 190 + dy, 291, 21}},
+        {Form1->StatusBar1, {0, 409 + dy, 600 + dx, 20}},
     };
     for (const auto& row : places)
         QVERIFY2(row.control->geometry() == row.place, qPrintable(row.control->objectName()));
@@ -221,13 +224,14 @@ void MainWindowTest::defaultSize_looksTheSameAfterAResize()
 {
     Form1->TreeView1->expandAll();
     Form1->setSelectedNode(Form1->catalogue().topLevelNode(1)->child(1));
+    QTRY_VERIFY(Form1->StatusBar1->isSettled());
     const QImage before = Form1->grab().toImage();
-    QCOMPARE(before.size(), QSize(600, 409) * Form1->devicePixelRatio());
+    QCOMPARE(before.size(), QSize(600, 429) * Form1->devicePixelRatio());
     Form1->resize(790, 590);
     QTRY_COMPARE(Form1->size(), QSize(790, 590));
     QVERIFY(Form1->grab().toImage() != before);
-    Form1->resize(600, 409);
-    QTRY_COMPARE(Form1->size(), QSize(600, 409));
+    Form1->resize(600, 429);
+    QTRY_COMPARE(Form1->size(), QSize(600, 429));
     QCOMPARE(Form1->grab().toImage(), before);
 }
 
