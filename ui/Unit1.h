@@ -31,6 +31,7 @@ class InPlaceEditorGuard;
 class InstalledCampaignMarker;
 class MissionListToolTips;
 class QSessionManager;
+class ReadmeWindow;
 
 // The main window: the catalogue tree, the details panel of the selected campaign, the lower
 // tool bar and the top bar with the menus "&Datei", "&Internet" and "&Hilfe". Its controls are
@@ -202,8 +203,11 @@ public:
     CampaignPreviewWindow* previewWindow() const { return m_previewWindow; }
     MissionListToolTips* missionToolTips() const { return m_missionToolTips; }
 
-    // Help and links.
+    // Help and links. The readme opens with the desktop's program for text files, or, where the
+    // desktop has none, in a window of the program's own.
     void Readmelesen1Click();
+    // nullptr until the readme was first shown in it.
+    ReadmeWindow* readmeWindow() const { return m_readmeWindow; }
     void S2Page2Click();
     void S2PageohneZubehr1Click();
     void TessikSoftware2Click();
@@ -251,6 +255,7 @@ private:
     ArchiveImport* m_archiveImport = nullptr;
     CampaignPreviewWindow* m_previewWindow = nullptr;
     MissionListToolTips* m_missionToolTips = nullptr;
+    ReadmeWindow* m_readmeWindow = nullptr;
     bool m_firstActivationQueued = false;
     bool m_firstActivationDone = false;
     // Marks the campaign the game holds; goes before the model and the catalogue.

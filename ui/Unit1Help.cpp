@@ -1,10 +1,13 @@
 // The readme and the web and mail links of the menus "&Hilfe" and "&Internet". Each handler
-// hands its one target to the desktop and reports nothing, whatever becomes of it.
+// hands its one target to the desktop and reports nothing, whatever becomes of it; only the
+// readme, where the desktop has nothing to open it with, shows in a window of our own.
 #include "ui/LinkTargets.h"
+#include "ui/ReadmeWindow.h"
 #include "ui/Unit1.h"
 #include "ui/UrlOpener.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -45,7 +48,20 @@ void TForm1::Readmelesen1Click()
         path = QDir::current().absoluteFilePath(path);
     // A trailing separator gives two in a row, which a file URL would take for the start of a
     // host name ("//Readme.txt" for the root): cleaned, the path names the file itself.
-    UrlOpener::open(QUrl::fromLocalFile(QDir::cleanPath(path)));
+    path = QDir::cleanPath(path);
+    if (UrlOpener::open(QUrl::fromLocalFile(path)))
+        return;
+    // No program to open it with, as on a desktop without xdg-open: rather than nothing at all,
+    // our own window. A missing readme still says nothing.
+    if (!QFileInfo(path).isFile())
+        return;
+    if (!m_readmeWindow)
+        m_readmeWindow = new ReadmeWindow(this);
+    if (!m_readmeWindow->load(path))
+        return;
+    m_readmeWindow->show();
+    m_readmeWindow->raise();
+    m_readmeWindow->activateWindow();
 }
 
 void TForm1::S2Page2Click()

@@ -7,25 +7,22 @@ namespace UrlOpener {
 
 namespace {
 
-std::function<void(const QUrl&)>& recorder()
+std::function<bool(const QUrl&)>& recorder()
 {
-    static std::function<void(const QUrl&)> instance;
+    static std::function<bool(const QUrl&)> instance;
     return instance;
 }
 
 } // namespace
 
-void open(const QUrl& url)
+bool open(const QUrl& url)
 {
-    if (recorder()) {
-        recorder()(url);
-        return;
-    }
-    // The result says only whether a handler was started, not whether it showed anything.
-    QDesktopServices::openUrl(url);
+    if (recorder())
+        return recorder()(url);
+    return QDesktopServices::openUrl(url);
 }
 
-void setRecorder(std::function<void(const QUrl&)> newRecorder)
+void setRecorder(std::function<bool(const QUrl&)> newRecorder)
 {
     recorder() = std::move(newRecorder);
 }

@@ -1,11 +1,13 @@
 // The menus "&Hilfe" and "&Internet": which target each entry hands to the desktop, the readme's
-// path, F1 from anywhere in the main window, and silence when nothing can be opened.
+// path, F1 from anywhere in the main window, silence when nothing can be opened, and the readme
+// in a window of our own where the desktop has no program to open it with.
 #include "store/SettingsKeys.h"
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
 #include "ui/LinkTargets.h"
 #include "ui/MessageDialog.h"
 #include "ui/Pictures.h"
+#include "ui/ReadmeWindow.h"
 #include "ui/Unit1.h"
 #include "ui/UrlOpener.h"
 #include "ui/support/UiTestEnvironment.h"
@@ -13,6 +15,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
 #include <QUrl>
@@ -55,12 +59,14 @@ private slots:
     void readme_isTheCatalogueDirectoryJoinedWithReadme();
     void readme_opensFromEntryButtonAndF1Anywhere();
     void readmeMissing_nothingIsReportedAndTheWindowStaysAsItWas();
+    void readme_withoutADesktopOpener_showsInAWindowOfItsOwn();
     void pictures_listsHoldTheirNumbersAndTheMenusShowTheirs();
 
 private:
     bool start();
     std::unique_ptr<UiTestEnvironment> m_env;
     QList<QUrl> m_opened;
+    bool m_openerAnswers = true;
 };
 
 void HelpMenuTest::init()
@@ -69,7 +75,11 @@ void HelpMenuTest::init()
     QVERIFY(m_env->isValid());
     m_env->writeFile(QStringLiteral("start/Campaigns.itm"), SampleCatalogue);
     m_opened.clear();
-    UrlOpener::setRecorder([this](const QUrl& url) { m_opened << url; });
+    m_openerAnswers = true;
+    UrlOpener::setRecorder([this](const QUrl& url) {
+        m_opened << url;
+        return m_openerAnswers;
+    });
 }
 
 void HelpMenuTest::cleanup()
@@ -276,6 +286,51 @@ void HelpMenuTest::readmeMissing_nothingIsReportedAndTheWindowStaysAsItWas()
     QCOMPARE(Form1->catalogue().nodeCount(), 3);
     QVERIFY(Form1->TreeView1->hasFocus());
     QVERIFY(!QDir(m_env->workingFolder()).exists(QStringLiteral("Readme.txt")));
+}
+
+// Where the desktop has nothing to open the readme with, the readme shows in a window of the
+// program's own: the file's text decoded from Windows-1252 with its CR LF line ends, read-only,
+// with a close button. A missing readme still shows nothing; a desktop that opens it, no window.
+void HelpMenuTest::readme_withoutADesktopOpener_showsInAWindowOfItsOwn()
+{
+    QVERIFY(start());
+    m_openerAnswers = false;
+    Form1->Readmelesen1->trigger();
+    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(Form1->readmeWindow(), nullptr);
+
+    m_env->writeFile(QStringLiteral("start/Readme.txt"),
+                     "Tavrolin 1.02\r\nKampagnen-Verwaltung f\xfcr Die Siedler II\r\n"
+                     "\x84" "Backup anlegen\x93 \x96 5 \x80\r\n");
+    Form1->Readmelesen1->trigger();
+    QCOMPARE(m_opened.size(), 2);
+    ReadmeWindow* window = Form1->readmeWindow();
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Readme lesen"));
+    QVERIFY(window->isWindow());
+    QCOMPARE(window->TextView->toPlainText(),
+             QStringLiteral("Tavrolin 1.02\nKampagnen-Verwaltung für Die Siedler II\n"
+                            "„Backup anlegen“ – 5 €\n"));
+    QVERIFY(window->TextView->isReadOnly());
+    QCOMPARE(window->CloseButton->text(), QStringLiteral("&Schließen"));
+    QTest::mouseClick(window->CloseButton, Qt::LeftButton);
+    QTRY_VERIFY(!window->isVisible());
+
+    // Shown again, the same window reads the file anew.
+    m_env->writeFile(QStringLiteral("start/Readme.txt"), "Neu\r\n");
+    QTest::mouseClick(Form1->SpeedButton1, Qt::LeftButton);
+    QCOMPARE(Form1->readmeWindow(), window);
+    QTRY_VERIFY(window->isVisible());
+    QCOMPARE(window->TextView->toPlainText(), QStringLiteral("Neu\n"));
+    window->close();
+
+    // The desktop opens it: no window of ours.
+    m_openerAnswers = true;
+    Form1->Readmelesen1->trigger();
+    QCOMPARE(m_opened.size(), 4);
+    QTest::qWait(50);
+    QVERIFY(!window->isVisible());
 }
 
 void HelpMenuTest::pictures_listsHoldTheirNumbersAndTheMenusShowTheirs()
