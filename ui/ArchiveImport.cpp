@@ -5,6 +5,7 @@
 #include "archive/CampaignUnpacker.h"
 #include "catalogue/CatalogueNode.h"
 #include "catalogue/NodeKey.h"
+#include "catalogue/NodeKeyClash.h"
 #include "install/FileSystem.h"
 #include "install/MissionFileSet.h"
 #include "store/SettingsAccessor.h"
@@ -244,7 +245,11 @@ void ArchiveImport::addCampaignNode(const QPersistentModelIndex& group, const st
     tavrolin::CatalogueTree& catalogue = m_form.catalogue();
     // The group may have gone while the archive was unpacked: then the top level takes it.
     tavrolin::CatalogueNode* parent = group.isValid() ? CatalogueModel::nodeAt(group) : nullptr;
-    tavrolin::CatalogueNode* node = catalogue.addLastChild(parent, name);
+    // A name whose key another node has would share that node's folder: the next free one.
+    const std::string text =
+        tavrolin::freeNodeText(catalogue, name, parent ? parent->level() + 1 : 0,
+                               parent ? parent->childCount() : catalogue.topLevelCount());
+    tavrolin::CatalogueNode* node = catalogue.addLastChild(parent, text);
     try {
         tavrolin::SettingsAccessor registry;
         registry.openKey(tavrolin::nodeKeyPath(*node), true);
@@ -270,7 +275,7 @@ void ArchiveImport::addCampaignNode(const QPersistentModelIndex& group, const st
 
     const auto missing = archive::missingFiles(folder);
     if (!missing.empty())
-        MessageDialog::show(missingFilesWarning(name, missing), MessageDialog::Kind::Warning,
+        MessageDialog::show(missingFilesWarning(text, missing), MessageDialog::Kind::Warning,
                             MessageDialog::Ok);
 }
 

@@ -1,8 +1,12 @@
 #include "ui/NewNodeDialog.h"
 
+#include "catalogue/CatalogueNode.h"
+#include "catalogue/CatalogueTree.h"
+#include "catalogue/NodeKeyClash.h"
 #include "ui/Forms.h"
 #include "ui/HandlerGuard.h"
 #include "ui/MessageDialog.h"
+#include "ui/NodeKeyClashTexts.h"
 #include "ui/NodeNameValidator.h"
 #include "ui/Unit1.h"
 #include "ui/widgets/FlatLineEdit.h"
@@ -94,7 +98,18 @@ void NewNodeDialog::OKClick()
                             MessageDialog::Kind::Error, MessageDialog::Ok);
         return;
     }
-    addNode(name.toStdString());
+    tavrolin::CatalogueTree& tree = Form1->catalogue();
+    tavrolin::CatalogueNode* parent = parentOfNewNode();
+    const int level = parent ? parent->level() + 1 : 0;
+    const int index = parent ? parent->childCount() : tree.topLevelCount();
+    // A node whose key another node has would show and store that node's folder.
+    if (const tavrolin::CatalogueNode* other =
+            tavrolin::nodeWithKey(tree, name.toStdString(), level, index)) {
+        MessageDialog::show(NodeKeyClashTexts::refusal(name, *other), MessageDialog::Kind::Error,
+                            MessageDialog::Ok);
+        return;
+    }
+    tree.addLastChild(parent, name.toStdString());
     // Closed before the save: when the save fails, the node stays added and the dialog closed.
     done(ModalResultCancel);
     Form1->saveCatalogue();

@@ -278,6 +278,10 @@ void TForm1::createDetailsPanel(QWidget* parent)
     Kam_Verz = new FlatLineEdit(GroupBox2);
     Kam_Verz->setGeometry(3, 28, 291, 21);
     Kam_Verz->setEnabled(false);
+    KeyClashNotice = new QLabel(GroupBox2);
+    KeyClashNotice->setGeometry(3, 14, 291, 13);
+    KeyClashNotice->setStyleSheet(QStringLiteral("color: #a00000"));
+    KeyClashNotice->hide();
     ToolBar3 = new FlatToolBar(GroupBox2);
     ToolBar3->setEdgeLines(true);
     ToolBar3->setGeometry(39, 54, 226, 40);

@@ -81,6 +81,9 @@ public:
     QGroupBox* GroupBox1;
     QGroupBox* GroupBox2;
     FlatLineEdit* Kam_Verz;
+    // Above Kam_Verz, shown only for a node that shares its node key with another node: names
+    // that node.
+    QLabel* KeyClashNotice;
     FlatToolBar* ToolBar3;
     ToolBarButton* ToolButton9; // "Sp&eichern"
     ToolBarButton* ToolButton8; // "&Verzeichnis wählen..."
@@ -199,6 +202,9 @@ private:
     void connectHandlers();
     // The in-place editing of node texts (catalogue editing).
     void setUpCatalogueEditing();
+    // False, after telling the user, when the node would take the key of another node with the
+    // text.
+    bool renameKeepsKeysApart(const tavrolin::CatalogueNode& node, const QString& newText);
     void settleCatalogueDirectory();
     void queueFirstActivation();
     void runFirstActivation();

@@ -2,10 +2,12 @@
 #include "base/Errors.h"
 #include "catalogue/CatalogueNode.h"
 #include "catalogue/NodeKey.h"
+#include "catalogue/NodeKeyClash.h"
 #include "store/SettingsAccessor.h"
 #include "store/SettingsKeys.h"
 #include "ui/Forms.h"
 #include "ui/MessageDialog.h"
+#include "ui/NodeKeyClashTexts.h"
 #include "ui/Unit1.h"
 #include "ui/Unit6.h"
 
@@ -59,6 +61,25 @@ void resetDetailsPanel(TForm1& form, bool keepFolderField)
     form.S2Verzeichnisfestlegen1->setEnabled(false);
 }
 
+// Names the other node when the selected one shares its node key with it, and with it the folder
+// setting; hidden otherwise.
+void showKeyClash(TForm1& form, const tavrolin::CatalogueNode* node)
+{
+    const tavrolin::CatalogueNode* other =
+        node ? tavrolin::nodeSharingKey(form.catalogue(), *node) : nullptr;
+    if (!other) {
+        form.KeyClashNotice->hide();
+        form.KeyClashNotice->clear();
+        form.KeyClashNotice->setToolTip(QString());
+        return;
+    }
+    const QString notice = NodeKeyClashTexts::notice(*other);
+    form.KeyClashNotice->setText(form.KeyClashNotice->fontMetrics().elidedText(
+        notice, Qt::ElideMiddle, form.KeyClashNotice->width()));
+    form.KeyClashNotice->setToolTip(NodeKeyClashTexts::noticeToolTip(*other));
+    form.KeyClashNotice->show();
+}
+
 } // namespace
 
 // The panel follows a click of the primary mouse button into the tree: a configured campaign
@@ -66,6 +87,7 @@ void resetDetailsPanel(TForm1& form, bool keepFolderField)
 void TForm1::TreeView1Click()
 {
     tavrolin::CatalogueNode* node = selectedNode();
+    showKeyClash(*this, node);
     if (!node) {
         resetDetailsPanel(*this, false);
     } else {

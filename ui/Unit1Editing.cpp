@@ -2,12 +2,14 @@
 #include "base/Errors.h"
 #include "catalogue/CatalogueNode.h"
 #include "catalogue/NodeKey.h"
+#include "catalogue/NodeKeyClash.h"
 #include "catalogue/NodeKeyMoves.h"
 #include "store/SettingsAccessor.h"
 #include "ui/Forms.h"
 #include "ui/HandlerGuard.h"
 #include "ui/InPlaceEditorGuard.h"
 #include "ui/MessageDialog.h"
+#include "ui/NodeKeyClashTexts.h"
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
 #include "ui/Unit5.h"
@@ -15,6 +17,7 @@
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QTimer>
 #include <utility>
 
 using tavrolin::CatalogueNode;
@@ -40,6 +43,26 @@ void moveKeysOfRenamedNodes(const std::vector<PendingRename>& renames)
 void TForm1::setUpCatalogueEditing()
 {
     m_inPlaceEditors = new InPlaceEditorGuard(TreeView1);
+    m_model->setEditCheck([this](CatalogueNode* node, const QString& newText) {
+        return renameKeepsKeysApart(*node, newText);
+    });
+}
+
+bool TForm1::renameKeepsKeysApart(const CatalogueNode& node, const QString& newText)
+{
+    const CatalogueNode* other =
+        tavrolin::nodeWithKey(m_catalogue, newText.toStdString(), node.level(), node.index(), &node);
+    if (!other)
+        return true;
+    // Told once the editor has closed: a dialog that takes the focus from a closing editor
+    // would have the edit accepted a second time.
+    const QString refusal = NodeKeyClashTexts::refusal(newText, *other);
+    QTimer::singleShot(0, this, [refusal] {
+        guarded([&] {
+            MessageDialog::show(refusal, MessageDialog::Kind::Error, MessageDialog::Ok);
+        });
+    });
+    return false;
 }
 
 void TForm1::NeuerHauptknoten1Click()

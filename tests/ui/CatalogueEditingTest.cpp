@@ -158,6 +158,7 @@ private slots:
     void rename_withoutSelection_reportsInTheErrorBox();
     void rename_dropsLeadingBlanksAndWhatTheFileCannotHold();
     void rename_ofANodeDeletedBeforeTheDelayEnds_leavesNoKeyBehind();
+    void rename_toANameWhoseKeyAnotherNodeHas_isRefusedNamingThatNode();
 
     void delete_asksFirstThenChecksTheSelection_data();
     void delete_asksFirstThenChecksTheSelection();
@@ -536,6 +537,32 @@ void CatalogueEditingTest::rename_ofANodeDeletedBeforeTheDelayEnds_leavesNoKeyBe
 }
 
 // Delete ---------------------------------------------------------------------------------------
+
+void CatalogueEditingTest::rename_toANameWhoseKeyAnotherNodeHas_isRefusedNamingThatNode()
+{
+    start();
+    const QStringList before = outline();
+    // "a" as the first child of "Ende" would be "a10", the key of "A" in "Gruppe".
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    acceptEdit(beginRename(QStringLiteral(">Kind mit einem recht langen Namen")),
+               QStringLiteral("a"));
+    QTRY_COMPARE(MessageDialog::history().size(), 1);
+    const MessageDialog::Record& refusal = MessageDialog::history().first();
+    QVERIFY2(refusal.text.contains(QStringLiteral("\"Gruppe > A\"")), qPrintable(refusal.text));
+    QCOMPARE(refusal.kind, MessageDialog::Kind::Error);
+    QCOMPARE(outline(), before);
+    QVERIFY(!Form1->Timer1->isActive());
+    QCOMPARE(m_env->readFile(CatalogueFile), SampleCatalogue);
+    QCOMPARE(storedKeys(), SampleKeys);
+
+    // Another letter case of the node's own name keeps its own key: accepted.
+    acceptEdit(beginRename(QStringLiteral(">A")), QStringLiteral("a"));
+    QTRY_VERIFY(Form1->Timer1->isActive());
+    Form1->Timer1Timer();
+    QVERIFY(m_env->readFile(CatalogueFile).startsWith("Gruppe\r\n\ta\r\n"));
+    QCOMPARE(storedKeys(), SampleKeys);
+    QCOMPARE(MessageDialog::history().size(), 1);
+}
 
 void CatalogueEditingTest::delete_asksFirstThenChecksTheSelection_data()
 {

@@ -87,6 +87,7 @@ private slots:
     void checkBox1_switchesTheAlternativeGameFolder();
     void checkBox2_switchesTheMissionList();
     void edit2_storesEveryChangeAndAResetEmptiesIt();
+    void refresh_namesTheOtherNodeThatSharesTheKey();
 
 private:
     std::unique_ptr<UiTestEnvironment> m_env;
@@ -359,6 +360,43 @@ void DetailsPanelTest::edit2_storesEveryChangeAndAResetEmptiesIt()
     }
     clickNode(nodeAt({2}));
     QVERIFY(!UiTestEnvironment::keyExists(GameFolderKey));
+}
+
+// Two nodes that a catalogue brings along with one key between them: the panel of each names the
+// other; a node of a key of its own shows no notice.
+void DetailsPanelTest::refresh_namesTheOtherNodeThatSharesTheKey()
+{
+    m_env->stopApplication();
+    m_env->writeFile(QStringLiteral("start/Campaigns.itm"), "Gruppe A\r\n"
+                                                            "\tInselwelt\r\n"
+                                                            "Gruppe B\r\n"
+                                                            "\tinselwelt\r\n"
+                                                            "\tAndere\r\n");
+    UiTestEnvironment::writeSetting(NodeKeys + "Inselwelt10", "Path", "/kampagnen/insel");
+    UiTestEnvironment::writeSetting(NodeKeys + "Andere11", "Path", "/kampagnen/andere");
+    QVERIFY(m_env->startApplication());
+
+    const struct {
+        QList<int> rows;
+        QString other; // empty: no notice
+    } cases[] = {
+        {{0, 0}, QStringLiteral("Gruppe B > inselwelt")},
+        {{0}, QString()},
+        {{1, 0}, QStringLiteral("Gruppe A > Inselwelt")},
+        {{1, 1}, QString()},
+    };
+    for (const auto& row : cases) {
+        clickNode(nodeAt(row.rows));
+        QCOMPARE(Form1->KeyClashNotice->isVisible(), !row.other.isEmpty());
+        if (!row.other.isEmpty()) {
+            const QString notice =
+                Form1->KeyClashNotice->text() + Form1->KeyClashNotice->toolTip();
+            QVERIFY2(notice.contains(QLatin1Char('"') + row.other + QLatin1Char('"')),
+                     qPrintable(notice));
+            QCOMPARE(Form1->Kam_Verz->text(), QStringLiteral("/kampagnen/insel"));
+        }
+    }
+    QVERIFY(MessageDialog::history().isEmpty());
 }
 
 QTEST_MAIN(DetailsPanelTest)
