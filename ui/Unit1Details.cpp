@@ -36,16 +36,17 @@ QString asCaptionText(QString text)
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-// Disables the panel and brings the install options back to their defaults: both boxes ticked,
-// all ten missions marked, no alternative game folder. With keepFolderField the campaign folder
-// field and its chooser button stay enabled, for a campaign whose folder is not stored yet.
+// Disables the panel and brings the mission choice back to its default: the box ticked, all ten
+// missions marked. The game folder choice, the registry box and "&Andere:", is only disabled:
+// it is the user's for every campaign, so its state and folder stay, and nothing is stored.
+// With keepFolderField the campaign folder field and its chooser button stay enabled, for a
+// campaign whose folder is not stored yet.
 void resetDetailsPanel(TForm1& form, bool keepFolderField)
 {
-    for (QCheckBox* box : {form.CheckBox1, form.CheckBox2}) {
-        box->setEnabled(false);
-        // Raises the box's handler only when it was unchecked.
-        box->setChecked(true);
-    }
+    form.CheckBox1->setEnabled(false);
+    form.CheckBox2->setEnabled(false);
+    // Raises the box's handler only when it was unchecked.
+    form.CheckBox2->setChecked(true);
     form.ToolButton9->setEnabled(false);
     form.Installieren1->setEnabled(false);
     if (!keepFolderField) {
@@ -55,10 +56,21 @@ void resetDetailsPanel(TForm1& form, bool keepFolderField)
     }
     form.Label1->setEnabled(false);
     form.Edit2->setEnabled(false);
-    // An emptied field is stored as the empty alternative game folder.
-    form.Edit2->clear();
     form.CheckListBox1->setEnabled(false);
     form.S2Verzeichnisfestlegen1->setEnabled(false);
+}
+
+// Enables the install options of a campaign as the user left them: the mission list while
+// "Komplette Kampagne" is unticked, "&Andere:" and its command while the registry box is.
+void enableInstallOptions(TForm1& form)
+{
+    form.CheckBox1->setEnabled(true);
+    form.CheckBox2->setEnabled(true);
+    form.CheckListBox1->setEnabled(!form.CheckBox2->isChecked());
+    const bool alternativeFolder = !form.CheckBox1->isChecked();
+    form.Label1->setEnabled(alternativeFolder);
+    form.Edit2->setEnabled(alternativeFolder);
+    form.S2Verzeichnisfestlegen1->setEnabled(alternativeFolder);
 }
 
 // Names the other node when the selected one shares its node key with it, and with it the folder
@@ -83,7 +95,8 @@ void showKeyClash(TForm1& form, const tavrolin::CatalogueNode* node)
 } // namespace
 
 // The panel follows a click of the primary mouse button into the tree: a configured campaign
-// shows its stored folder and keeps the install options, anything else resets them.
+// shows its stored folder and the install options as the user left them; anything else disables
+// the options and resets the mission choice.
 void TForm1::TreeView1Click()
 {
     tavrolin::CatalogueNode* node = selectedNode();
@@ -102,8 +115,7 @@ void TForm1::TreeView1Click()
             const std::string folder = registry.readString(tavrolin::settings::NodePathValue);
             registry.release();
             Kam_Verz->setText(QString::fromStdString(folder));
-            CheckBox1->setEnabled(true);
-            CheckBox2->setEnabled(true);
+            enableInstallOptions(*this);
             ToolButton9->setEnabled(true);
             Installieren1->setEnabled(true);
         } else {
@@ -141,10 +153,10 @@ void TForm1::ToolButton9Click()
     registry.writeString(tavrolin::settings::NodePathValue, Kam_Verz->text().toStdString());
     registry.release();
     showInformation(QStringLiteral("Gespeichert!"));
-    CheckBox1->setEnabled(true);
-    CheckBox2->setEnabled(true);
+    enableInstallOptions(*this);
     Installieren1->setEnabled(true);
     ToolButton5->bindTo(Installieren1);
+    ToolButton6->bindTo(S2Verzeichnisfestlegen1);
 }
 
 void TForm1::Kam_VerzChange()
@@ -180,7 +192,7 @@ void TForm1::Edit2Change()
     namespace settings = tavrolin::settings;
     tavrolin::SettingsAccessor registry;
     registry.openKey(settings::GameFolderKey, true);
-    // The empty text too: a reset that empties the field empties the stored folder.
+    // The empty text too.
     registry.writeString(settings::GameFolderValue, Edit2->text().toStdString());
     registry.release();
 }

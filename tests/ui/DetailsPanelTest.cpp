@@ -86,7 +86,7 @@ private slots:
     void save_refusesEmptyFieldAndMissingNode();
     void checkBox1_switchesTheAlternativeGameFolder();
     void checkBox2_switchesTheMissionList();
-    void edit2_storesEveryChangeAndAResetEmptiesIt();
+    void edit2_storesEveryChange_aResetKeepsItAndStoresNothing();
     void refresh_namesTheOtherNodeThatSharesTheKey();
 
 private:
@@ -160,19 +160,19 @@ void DetailsPanelTest::refresh_setsThePanelByNodeClass()
     QCOMPARE(Form1->Kam_Verz->text(), folder);
     QCOMPARE(Form1->ToolButton8->isEnabled(), folderField);
     QCOMPARE(Form1->ToolButton9->isEnabled(), configured);
-    for (QCheckBox* box : {Form1->CheckBox1, Form1->CheckBox2}) {
-        QCOMPARE(box->isEnabled(), configured);
-        QCOMPARE(box->isChecked(), !configured);
-    }
+    QCOMPARE(Form1->CheckBox2->isEnabled(), configured);
+    QCOMPARE(Form1->CheckBox2->isChecked(), !configured);
     QCOMPARE(Form1->CheckListBox1->isEnabled(), configured);
     for (int row = 0; row < 10; ++row)
         QCOMPARE(Form1->CheckListBox1->item(row)->checkState(),
                  configured && row == 2 ? Qt::Unchecked : Qt::Checked);
+    // The game folder choice stays what the user made it; only a campaign lets it be changed.
+    QCOMPARE(Form1->CheckBox1->isEnabled(), configured);
+    QVERIFY(!Form1->CheckBox1->isChecked());
     QCOMPARE(Form1->Label1->isEnabled(), configured);
     QCOMPARE(Form1->Edit2->isEnabled(), configured);
-    QCOMPARE(Form1->Edit2->text(), configured ? QStringLiteral("/spiele/s2") : QString());
-    QCOMPARE(UiTestEnvironment::readSetting(GameFolderKey, "S2-Path"),
-             configured ? std::string("/spiele/s2") : std::string());
+    QCOMPARE(Form1->Edit2->text(), QStringLiteral("/spiele/s2"));
+    QCOMPARE(UiTestEnvironment::readSetting(GameFolderKey, "S2-Path"), std::string("/spiele/s2"));
     QCOMPARE(Form1->Installieren1->isEnabled(), configured);
     QCOMPARE(Form1->ToolButton5->isEnabled(), configured);
     QCOMPARE(Form1->S2Verzeichnisfestlegen1->isEnabled(), configured);
@@ -340,26 +340,51 @@ void DetailsPanelTest::checkBox2_switchesTheMissionList()
         QCOMPARE(Form1->CheckListBox1->item(row)->checkState(), Qt::Checked);
 }
 
-void DetailsPanelTest::edit2_storesEveryChangeAndAResetEmptiesIt()
+void DetailsPanelTest::edit2_storesEveryChange_aResetKeepsItAndStoresNothing()
 {
     clickNode(nodeAt({0, 0}));
     QTest::mouseClick(Form1->CheckBox1, Qt::LeftButton);
     Form1->Edit2->setText(QStringLiteral("/spiele/s2"));
     QCOMPARE(UiTestEnvironment::readSetting(GameFolderKey, "S2-Path"), std::string("/spiele/s2"));
 
-    // A reset empties the field and so the stored folder, but keeps the value.
-    clickNode(nodeAt({0}));
-    QCOMPARE(Form1->Edit2->text(), QString());
-    QVERIFY(UiTestEnvironment::hasValue(GameFolderKey, "S2-Path"));
-    QCOMPARE(UiTestEnvironment::readSetting(GameFolderKey, "S2-Path"), std::string());
-
-    // A reset of an empty field writes nothing.
+    // A group and no node at all disable the choice and leave it, in the field and the store,
+    // which a reset does not write.
     {
         const auto backend = tavrolin::openDefaultRegistry();
         QVERIFY(backend->deleteKey(backend->rootKey(), GameFolderKey));
     }
-    clickNode(nodeAt({2}));
+    for (const QList<int>& rows : {QList<int>{0}, QList<int>{}, QList<int>{2}}) {
+        clickNode(nodeAt(rows));
+        QVERIFY(!Form1->CheckBox1->isEnabled());
+        QVERIFY(!Form1->CheckBox1->isChecked());
+        QVERIFY(!Form1->Edit2->isEnabled());
+        QVERIFY(!Form1->Label1->isEnabled());
+        QVERIFY(!Form1->S2Verzeichnisfestlegen1->isEnabled());
+        QCOMPARE(Form1->Edit2->text(), QStringLiteral("/spiele/s2"));
+    }
     QVERIFY(!UiTestEnvironment::keyExists(GameFolderKey));
+
+    // Back on a campaign the choice shows again, ready to change.
+    clickNode(nodeAt({1, 1, 0}));
+    QVERIFY(Form1->CheckBox1->isEnabled());
+    QVERIFY(!Form1->CheckBox1->isChecked());
+    for (bool enabled :
+         {Form1->Label1->isEnabled(), Form1->Edit2->isEnabled(),
+          Form1->S2Verzeichnisfestlegen1->isEnabled(), Form1->ToolButton6->isEnabled()})
+        QVERIFY(enabled);
+    QCOMPARE(Form1->Edit2->text(), QStringLiteral("/spiele/s2"));
+
+    // So it is after saving the folder of a campaign that had none.
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    clickNode(nodeAt({1, 0}));
+    QVERIFY(!Form1->Edit2->isEnabled());
+    QTest::keyClicks(Form1->Kam_Verz, QStringLiteral("/kampagnen/morvanta"));
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    QTest::mouseClick(Form1->ToolButton9, Qt::LeftButton);
+    QVERIFY(!Form1->CheckBox1->isChecked());
+    QVERIFY(Form1->Edit2->isEnabled());
+    QVERIFY(Form1->S2Verzeichnisfestlegen1->isEnabled());
+    QVERIFY(Form1->ToolButton6->isEnabled());
 }
 
 // Two nodes that a catalogue brings along with one key between them: the panel of each names the
