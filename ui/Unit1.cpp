@@ -126,6 +126,7 @@ TForm1::TForm1(QWidget* parent)
     createTopBar();
     createPanel();
     connectHandlers();
+    setUpDetailsPanel();
     setUpCatalogueEditing();
     m_archiveImport = new ArchiveImport(*this);
     // After the handlers, so that it follows what they did.

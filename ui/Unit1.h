@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QTimer>
 #include <QToolButton>
@@ -54,6 +55,11 @@ public:
     // Selects the node, expanding its ancestors and scrolling it into view; nullptr clears.
     void setSelectedNode(tavrolin::CatalogueNode* node);
     void clearSelection();
+
+    // Brings the details panel up to the selected node, as a click on it would but without the
+    // question for a campaign without folder, unless the panel shows that node already. Every
+    // change of the selection does this right after the handler that made it.
+    void followSelection();
 
     // True once FormActivate has run (it runs once per program run).
     bool firstActivationDone() const { return m_firstActivationDone; }
@@ -206,6 +212,13 @@ private:
     // text.
     bool renameKeepsKeysApart(const tavrolin::CatalogueNode& node, const QString& newText);
     void settleCatalogueDirectory();
+    // The details panel: follows every change of the selected node.
+    void setUpDetailsPanel();
+    void queuePanelFollow();
+    bool panelShowsSelection() const;
+    // The refresh of a click into the tree; askForFolder: whether a campaign without folder asks
+    // for one with its message.
+    void refreshDetailsPanel(bool askForFolder);
     void queueFirstActivation();
     void runFirstActivation();
     void sessionEnding(QSessionManager& manager);
@@ -218,6 +231,11 @@ private:
     // Prepares the tree's in-place editors; a child of the tree.
     InPlaceEditorGuard* m_inPlaceEditors = nullptr;
     ArchiveImport* m_archiveImport = nullptr;
+    // The node whose data the details panel shows; m_panelShowsNode tells a node since removed
+    // apart from no node at all.
+    QPersistentModelIndex m_panelNode;
+    bool m_panelShowsNode = false;
+    bool m_panelFollowQueued = false;
     bool m_firstActivationQueued = false;
     bool m_firstActivationDone = false;
     // Marks the campaign the game holds; goes before the model and the catalogue.

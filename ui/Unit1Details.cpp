@@ -6,6 +6,7 @@
 #include "store/SettingsAccessor.h"
 #include "store/SettingsKeys.h"
 #include "ui/Forms.h"
+#include "ui/HandlerGuard.h"
 #include "ui/MessageDialog.h"
 #include "ui/NodeKeyClashTexts.h"
 #include "ui/Unit1.h"
@@ -13,6 +14,8 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QTimer>
 #include <QLabel>
 #include <QListWidget>
 
@@ -94,12 +97,57 @@ void showKeyClash(TForm1& form, const tavrolin::CatalogueNode* node)
 
 } // namespace
 
+void TForm1::setUpDetailsPanel()
+{
+    // The panel shows the selected node whatever changed the selection: a click, a key, a
+    // right click, or a command (an install selecting its backup, a delete, an import). It
+    // follows once the handler that changed it is done, so that no command sees the panel
+    // change under its feet.
+    QItemSelectionModel* selection = TreeView1->selectionModel();
+    connect(selection, &QItemSelectionModel::selectionChanged, this, &TForm1::queuePanelFollow);
+    connect(selection, &QItemSelectionModel::currentChanged, this, &TForm1::queuePanelFollow);
+    // A catalogue loaded anew forgets the selection without a word.
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, &TForm1::queuePanelFollow);
+}
+
+void TForm1::queuePanelFollow()
+{
+    if (m_panelFollowQueued)
+        return;
+    m_panelFollowQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_panelFollowQueued = false;
+        guarded([this] { followSelection(); });
+    });
+}
+
+bool TForm1::panelShowsSelection() const
+{
+    const tavrolin::CatalogueNode* node = selectedNode();
+    if (!node)
+        return !m_panelShowsNode;
+    return m_panelShowsNode && m_panelNode == m_model->indexOf(node);
+}
+
+void TForm1::followSelection()
+{
+    if (!panelShowsSelection())
+        refreshDetailsPanel(false);
+}
+
 // The panel follows a click of the primary mouse button into the tree: a configured campaign
 // shows its stored folder and the install options as the user left them; anything else disables
 // the options and resets the mission choice.
 void TForm1::TreeView1Click()
 {
+    refreshDetailsPanel(true);
+}
+
+void TForm1::refreshDetailsPanel(bool askForFolder)
+{
     tavrolin::CatalogueNode* node = selectedNode();
+    m_panelNode = QPersistentModelIndex(m_model->indexOf(node));
+    m_panelShowsNode = node != nullptr;
     showKeyClash(*this, node);
     if (!node) {
         resetDetailsPanel(*this, false);
@@ -124,8 +172,9 @@ void TForm1::TreeView1Click()
             if (groupNode) {
                 resetDetailsPanel(*this, false);
             } else {
-                showInformation(
-                    QStringLiteral("Sie haben noch keine Angaben zur gewählten Kampagne gemacht!"));
+                if (askForFolder)
+                    showInformation(QStringLiteral(
+                        "Sie haben noch keine Angaben zur gewählten Kampagne gemacht!"));
                 // The user can still type or choose the campaign's folder and save it.
                 resetDetailsPanel(*this, true);
             }
@@ -137,6 +186,12 @@ void TForm1::TreeView1Click()
 
 void TForm1::ToolButton9Click()
 {
+    // A selection changed a moment ago: the field belongs to the node shown before, not to the
+    // one selected now. The panel catches up, and the user sees what a save would store.
+    if (!panelShowsSelection()) {
+        refreshDetailsPanel(false);
+        return;
+    }
     if (Kam_Verz->text().isEmpty()) {
         showError(QStringLiteral("Keine Verzeichnisangabe vorhanden!"));
         return;
@@ -199,7 +254,10 @@ void TForm1::Edit2Change()
 
 void TForm1::Installieren1Click()
 {
-    // A right-click beside the nodes clears the selection but leaves the entry enabled.
+    // The install takes what the panel shows, so the panel must show the selected node.
+    followSelection();
+    if (!Installieren1->isEnabled())
+        return;
     const tavrolin::CatalogueNode* node = selectedNode();
     if (!node) {
         showError(NoNodeSelected);
@@ -214,5 +272,10 @@ void TForm1::Installieren1Click()
         throw tavrolin::SilentAbort();
     }
     // The dialog settles the game folder as it opens; its modal result tells nothing.
+    const QPersistentModelIndex installed(m_model->indexOf(node));
     Form6->exec();
+    // An install with backup selects its new node, whose folder it stores only after selecting
+    // it: the panel shows that node as it is now.
+    if (!installed.isValid() || installed != m_model->indexOf(selectedNode()))
+        refreshDetailsPanel(false);
 }

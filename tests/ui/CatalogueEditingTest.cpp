@@ -143,7 +143,7 @@ private slots:
 
     void rightClick_selectsOnlyOnTheLabel_data();
     void rightClick_selectsOnlyOnTheLabel();
-    void rightClick_selectsBeforeTheMenuOpensAndLeavesTheDetailsPanel();
+    void rightClick_selectsBeforeTheMenuOpensAndThePanelFollows();
     void collapse_ofTheSelectedNodesGroup_selectsTheGroup_data();
     void collapse_ofTheSelectedNodesGroup_selectsTheGroup();
     void collapse_thenDeleteAndRename_actOnTheVisibleGroup();
@@ -280,7 +280,7 @@ void CatalogueEditingTest::rightClick_selectsOnlyOnTheLabel()
     QVERIFY(Form1->TreeView1->isExpanded(Form1->catalogueModel()->indexOf(node("Gruppe"))));
 }
 
-void CatalogueEditingTest::rightClick_selectsBeforeTheMenuOpensAndLeavesTheDetailsPanel()
+void CatalogueEditingTest::rightClick_selectsBeforeTheMenuOpensAndThePanelFollows()
 {
     start();
     QWidget* viewport = Form1->TreeView1->viewport();
@@ -296,15 +296,17 @@ void CatalogueEditingTest::rightClick_selectsBeforeTheMenuOpensAndLeavesTheDetai
     QCOMPARE(shownWithMenu, node(QStringLiteral(">B")));
     Form1->PopupMenu1->close();
     QTRY_VERIFY(!Form1->PopupMenu1->isVisible());
-    // The details panel still shows what it showed before: nothing.
-    QCOMPARE(Form1->Kam_Verz->text(), QString());
-    QVERIFY(!Form1->ToolButton9->isEnabled());
+    // The details panel shows the node the menu acts on, as after a click.
+    QCOMPARE(Form1->Kam_Verz->text(), QStringLiteral("b"));
+    QVERIFY(Form1->ToolButton9->isEnabled());
 
     const QPoint below = viewport->mapTo(Form1, QPoint(10, viewport->height() - 4));
     QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, Qt::NoModifier, below);
     QTRY_VERIFY(Form1->PopupMenu1->isVisible());
     QCOMPARE(shownWithMenu, nullptr);
     Form1->PopupMenu1->close();
+    QTRY_COMPARE(Form1->Kam_Verz->text(), QString());
+    QVERIFY(!Form1->ToolButton9->isEnabled());
 }
 
 // Collapse -------------------------------------------------------------------------------------

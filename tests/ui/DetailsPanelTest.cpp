@@ -81,7 +81,8 @@ private slots:
     void refresh_setsThePanelByNodeClass();
     void refresh_unconfiguredCampaignAsksAtEveryClick();
     void refresh_unreadableFolderValueStopsWithEmptyField();
-    void refresh_followsPrimaryClicksOnly_saveUsesTheNodeSelectedNow();
+    void refresh_followsKeysAndRightClicks();
+    void delete_ofTheShownCampaign_thePanelShowsTheNewSelection();
     void save_storesTheFolderAndEnablesTheInstall();
     void save_refusesEmptyFieldAndMissingNode();
     void checkBox1_switchesTheAlternativeGameFolder();
@@ -213,32 +214,66 @@ void DetailsPanelTest::refresh_unreadableFolderValueStopsWithEmptyField()
     QVERIFY(!Form1->Installieren1->isEnabled());
 }
 
-void DetailsPanelTest::refresh_followsPrimaryClicksOnly_saveUsesTheNodeSelectedNow()
+// Keys and right clicks change the selected node as clicks do, and the panel follows as after a
+// click, without the question a click on a campaign without folder asks.
+void DetailsPanelTest::refresh_followsKeysAndRightClicks()
 {
     clickNode(nodeAt({0, 0}));
     Form1->TreeView1->setFocus();
     QTest::keyClick(Form1->TreeView1, Qt::Key_Down);
     QCOMPARE(Form1->selectedNode(), nodeAt({1}));
-    // Still the panel of the node clicked before.
-    QCOMPARE(Form1->Kam_Verz->text(), QStringLiteral("/spiele/original"));
+    QTRY_COMPARE(Form1->Kam_Verz->text(), QStringLiteral("/kampagnen"));
+    QVERIFY(Form1->Installieren1->isEnabled());
 
-    // A right click selects without a refresh either.
     Form1->TreeView1->expand(Form1->catalogueModel()->indexOf(nodeAt({1})));
-    const QRect morvanta =
-        Form1->TreeView1->visualRect(Form1->catalogueModel()->indexOf(nodeAt({1, 0})));
+    QTest::keyClick(Form1->TreeView1, Qt::Key_Down);
+    QCOMPARE(Form1->selectedNode(), nodeAt({1, 0}));
+    QTRY_VERIFY(!Form1->Installieren1->isEnabled());
+    QVERIFY(Form1->Kam_Verz->isEnabled());
+    QCOMPARE(Form1->Kam_Verz->text(), QString());
+
+    // A right click onto a group.
+    const QRect selwaric =
+        Form1->TreeView1->visualRect(Form1->catalogueModel()->indexOf(nodeAt({1, 1})));
     QTest::mouseClick(Form1->TreeView1->viewport(), Qt::RightButton, Qt::NoModifier,
-                      QPoint(morvanta.left() + 8, morvanta.center().y()));
+                      QPoint(selwaric.left() + 8, selwaric.center().y()));
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
-    QCOMPARE(Form1->selectedNode(), nodeAt({1, 0}));
-    QCOMPARE(Form1->Kam_Verz->text(), QStringLiteral("/spiele/original"));
+    QCOMPARE(Form1->selectedNode(), nodeAt({1, 1}));
+    QTRY_VERIFY(!Form1->Kam_Verz->isEnabled());
+    QCOMPARE(Form1->Kam_Verz->text(), QString());
     QVERIFY(MessageDialog::history().isEmpty());
 
-    // The save writes the field under the key of the node selected now.
+    // Back to the campaign without folder by key: its folder is typed and saved under its key.
+    Form1->TreeView1->setFocus();
+    QTest::keyClick(Form1->TreeView1, Qt::Key_Up);
+    QTRY_VERIFY(Form1->Kam_Verz->isEnabled());
+    QTest::keyClicks(Form1->Kam_Verz, QStringLiteral("/kampagnen/morvanta"));
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
     QTest::mouseClick(Form1->ToolButton9, Qt::LeftButton);
     QCOMPARE(UiTestEnvironment::readSetting(NodeKeys + "Morvanta10", "Path"),
-             std::string("/spiele/original"));
+             std::string("/kampagnen/morvanta"));
+}
+
+// The deleted campaign's folder leaves the panel with it: the panel shows the node selected
+// after the delete, and nothing of the deleted campaign can be installed.
+void DetailsPanelTest::delete_ofTheShownCampaign_thePanelShowsTheNewSelection()
+{
+    UiTestEnvironment::writeSetting(NodeKeys + "Morvanta10", "Path", "/kampagnen/morvanta");
+    clickNode(nodeAt({1, 0}));
+    QCOMPARE(Form1->Kam_Verz->text(), QStringLiteral("/kampagnen/morvanta"));
+    MessageDialog::setNextAnswer(MessageDialog::ResultYes);
+    Form1->GewhltenKnotenlschen1->trigger();
+
+    tavrolin::CatalogueNode* selected = Form1->selectedNode();
+    QVERIFY(selected);
+    QTRY_VERIFY(Form1->Kam_Verz->text() != QStringLiteral("/kampagnen/morvanta"));
+    const QString shown = Form1->Kam_Verz->text();
+    const bool installable = Form1->Installieren1->isEnabled();
+    // As a click on the node selected now shows it.
+    clickNode(selected);
+    QCOMPARE(shown, Form1->Kam_Verz->text());
+    QCOMPARE(installable, Form1->Installieren1->isEnabled());
 }
 
 void DetailsPanelTest::save_storesTheFolderAndEnablesTheInstall()
@@ -291,15 +326,16 @@ void DetailsPanelTest::save_refusesEmptyFieldAndMissingNode()
     QTest::mouseClick(Form1->ToolButton9, Qt::LeftButton);
     QCOMPARE(messageTexts(), QStringList{noFolder});
 
-    // No node selected (a right click beside the nodes): refused, nothing written.
+    // No node selected (a right click beside the nodes): the panel follows, and a save chosen
+    // before it caught up only brings it up to date. Nothing is written.
     clickNode(nodeAt({0, 0}));
     Form1->clearSelection();
     Form1->Kam_Verz->setText(QStringLiteral("/woanders"));
     MessageDialog::clearHistory();
-    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
-    QTest::mouseClick(Form1->ToolButton9, Qt::LeftButton);
-    QCOMPARE(messageTexts(), QStringList{QStringLiteral("Kein Knoten ausgewählt!")});
-    QCOMPARE(MessageDialog::history().first().kind, MessageDialog::Kind::Error);
+    Form1->ToolButton9Click();
+    QVERIFY(!Form1->ToolButton9->isEnabled());
+    QVERIFY(!Form1->Kam_Verz->isEnabled());
+    QVERIFY(MessageDialog::history().isEmpty());
     QCOMPARE(UiTestEnvironment::readSetting(NodeKeys + "Die Siedler II10", "Path"),
              std::string("/spiele/original"));
 }
