@@ -38,7 +38,10 @@ struct InstallRequest {
 // and always the shared text. With "&Backup anlegen" ticked it first copies the game's whole
 // mission file set into the backup folder of the dialog and records that folder as a new node
 // "Backup<n>" under the catalogue's "Backups" group (made at the top level when missing), with
-// its "Path" in the settings store and the catalogue saved.
+// its "Path" in the settings store and the catalogue saved. n is the group's number of children,
+// or the next number whose node key no other node has. Where another program has changed the
+// catalogue file since the tree was loaded, the file is loaded into the tree anew, the node is
+// added there, and a warning says so.
 //
 // Before it changes anything it makes sure that every file it will read can be opened, and that
 // no campaign file is the game file it would replace. The backup is compared with the game's
