@@ -2,9 +2,12 @@
 
 #include <QDialog>
 
+#include <string>
+
 namespace tavrolin {
 class CatalogueNode;
-}
+class CatalogueTree;
+} // namespace tavrolin
 
 class FlatLineEdit;
 class FlatToolBar;
@@ -55,5 +58,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The node whose key a new last child of parent (the top level for nullptr) bearing text
+    // would have; nullptr when the key is free.
+    static const tavrolin::CatalogueNode* otherNodeWithKey(const tavrolin::CatalogueTree& tree,
+                                                           const tavrolin::CatalogueNode* parent,
+                                                           const std::string& text);
+
     bool m_labelMovesFocus;
 };

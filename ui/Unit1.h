@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,8 +48,17 @@ public:
     const std::string& catalogueDirectory() const { return m_catalogueDirectory; }
     // The catalogue directory joined with "Campaigns.itm".
     std::string catalogueFilePath() const;
-    // Writes the whole tree to Campaigns.itm; throws tavrolin::Error when it cannot.
-    void saveCatalogue();
+    // Writes the whole tree to Campaigns.itm; throws tavrolin::Error when it cannot. Where
+    // another program changed the file since it was loaded or last saved, the file is not
+    // overwritten: it is loaded anew, repeat makes the change not yet saved again on the new
+    // tree (returning false, and changing nothing, where that is not safe), and the user is
+    // told which. True when the file holds the change.
+    bool saveCatalogue(const std::function<bool()>& repeat = {});
+    // Tells the user that Campaigns.itm was loaded anew, and whether the change was repeated.
+    void tellCatalogueReloaded(bool repeated);
+    // The renames waiting for Timer1 are saved and their keys moved now, so that a command that
+    // changes the catalogue next has no unsaved rename to lose to a reload.
+    void finishPendingRenames();
 
     // The node selected in the tree, or nullptr.
     tavrolin::CatalogueNode* selectedNode() const;
@@ -208,6 +218,9 @@ private:
     void connectHandlers();
     // The in-place editing of node texts (catalogue editing).
     void setUpCatalogueEditing();
+    // Makes the renames again on the catalogue loaded anew, updating their nodes; false, with
+    // the file's catalogue loaded once more, when one of them has no place there.
+    bool repeatRenames(std::vector<PendingRename>& renames);
     // False, after telling the user, when the node would take the key of another node with the
     // text.
     bool renameKeepsKeysApart(const tavrolin::CatalogueNode& node, const QString& newText);

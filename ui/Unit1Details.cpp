@@ -254,6 +254,8 @@ void TForm1::Edit2Change()
 
 void TForm1::Installieren1Click()
 {
+    // The install saves the catalogue: no rename waits to be saved after it.
+    finishPendingRenames();
     // The install takes what the panel shows, so the panel must show the selected node.
     followSelection();
     if (!Installieren1->isEnabled())
