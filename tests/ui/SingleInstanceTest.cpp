@@ -125,13 +125,14 @@ void SingleInstanceTest::secondStart_handsItsArgumentsToTheFirstAndEnds()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
 
-    // The first adds both at the top level, as a drop beside the nodes does, and runs on.
-    QTRY_VERIFY_WITH_TIMEOUT(catalogue().endsWith("W\xFCste\r\nEigene\r\n"), 20000);
+    // The first adds both at the top level, as a drop beside the nodes does, and runs on. Each
+    // folder is stored right after the catalogue is saved.
+    QTRY_COMPARE_WITH_TIMEOUT(storedPath("Eigene04"),
+                              m_env->path(QStringLiteral("Spiele/Eigene")).toStdString(), 20000);
     QCOMPARE(catalogue(), QByteArray("Alternative Kampagnen\r\nBackups\r\nInselwelt\r\n"
                                      "W\xFCste\r\nEigene\r\n"));
     QCOMPARE(storedPath("W\xC3\xBCste03"),
              m_env->path(QStringLiteral("start/Kampagnen/Wüste")).toStdString());
-    QCOMPARE(storedPath("Eigene04"), m_env->path(QStringLiteral("Spiele/Eigene")).toStdString());
     QCOMPARE(first.state(), QProcess::Running);
 }
 
