@@ -15,9 +15,9 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QItemSelectionModel>
-#include <QTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QTimer>
 
 namespace {
 
@@ -254,8 +254,9 @@ void TForm1::Edit2Change()
 
 void TForm1::Installieren1Click()
 {
-    // The install saves the catalogue: no rename waits to be saved after it.
-    finishPendingRenames();
+    // The install saves the catalogue: no rename waits to be saved after it. A rename's key move
+    // that fails concerns another node: reported, and the install goes on.
+    guarded([this] { finishPendingRenames(); });
     // The install takes what the panel shows, so the panel must show the selected node.
     followSelection();
     if (!Installieren1->isEnabled())
