@@ -328,8 +328,7 @@ bool changedOnDisk(const CatalogueTree& tree, const std::string& path)
     // coarse to show a change, and writing the same bytes again changes nothing).
     std::vector<std::string> blocks;
     try {
-        if (!platform_file::readWholeFile(platform_file::pathFromUtf8(path), blocks,
-                                          kMaxFileBytes))
+        if (!platform_file::readWholeFile(platform_file::pathFromUtf8(path), blocks, kMaxFileBytes))
             return true;
     } catch (const std::bad_alloc&) {
         return true;

@@ -125,9 +125,9 @@ void NewNodeDialog::OKClick()
     });
 }
 
-const tavrolin::CatalogueNode* NewNodeDialog::otherNodeWithKey(const tavrolin::CatalogueTree& tree,
-                                                               const tavrolin::CatalogueNode* parent,
-                                                               const std::string& text)
+const tavrolin::CatalogueNode*
+NewNodeDialog::otherNodeWithKey(const tavrolin::CatalogueTree& tree,
+                                const tavrolin::CatalogueNode* parent, const std::string& text)
 {
     const int level = parent ? parent->level() + 1 : 0;
     const int index = parent ? parent->childCount() : tree.topLevelCount();

@@ -422,10 +422,10 @@ void TForm1::tellCatalogueReloaded(bool repeated)
 {
     namespace catalogue_file = tavrolin::catalogue_file;
     const std::string path = catalogueFilePath();
-    MessageDialog::show(QString::fromStdString(
-                            repeated ? catalogue_file::reloadedAndRepeatedMessage(path)
-                                     : catalogue_file::reloadedNotRepeatedMessage(path)),
-                        MessageDialog::Kind::Warning, MessageDialog::Ok);
+    MessageDialog::show(
+        QString::fromStdString(repeated ? catalogue_file::reloadedAndRepeatedMessage(path)
+                                        : catalogue_file::reloadedNotRepeatedMessage(path)),
+        MessageDialog::Kind::Warning, MessageDialog::Ok);
 }
 
 tavrolin::CatalogueNode* TForm1::selectedNode() const

@@ -52,17 +52,16 @@ void TForm1::setUpCatalogueEditing()
 
 bool TForm1::renameKeepsKeysApart(const CatalogueNode& node, const QString& newText)
 {
-    const CatalogueNode* other =
-        tavrolin::nodeWithKey(m_catalogue, newText.toStdString(), node.level(), node.index(), &node);
+    const CatalogueNode* other = tavrolin::nodeWithKey(m_catalogue, newText.toStdString(),
+                                                       node.level(), node.index(), &node);
     if (!other)
         return true;
     // Told once the editor has closed: a dialog that takes the focus from a closing editor
     // would have the edit accepted a second time.
     const QString refusal = NodeKeyClashTexts::refusal(newText, *other);
     QTimer::singleShot(0, this, [refusal] {
-        guarded([&] {
-            MessageDialog::show(refusal, MessageDialog::Kind::Error, MessageDialog::Ok);
-        });
+        guarded(
+            [&] { MessageDialog::show(refusal, MessageDialog::Kind::Error, MessageDialog::Ok); });
     });
     return false;
 }

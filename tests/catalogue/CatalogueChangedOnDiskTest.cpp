@@ -74,7 +74,8 @@ TEST_F(CatalogueChangedOnDiskTest, save_refusesOnlyWhenAnotherProgramChangedTheC
         std::function<void(const std::string&)> apply;
         bool refused;
     } cases[] = {
-        {"other content, other size", [](const std::string& f) { writeBytes(f, "Gruppe\r\n\tAlt\r\n\tB\r\n"); }, true},
+        {"other content, other size",
+         [](const std::string& f) { writeBytes(f, "Gruppe\r\n\tAlt\r\n\tB\r\n"); }, true},
         {"other content of the same size, the old time put back",
          [](const std::string& f) {
              const auto time = fs::last_write_time(fs::u8path(f));
@@ -85,11 +86,12 @@ TEST_F(CatalogueChangedOnDiskTest, save_refusesOnlyWhenAnotherProgramChangedTheC
         {"the same content written again",
          [](const std::string& f) {
              writeBytes(f, "Gruppe\r\n\tAlt\r\n");
-             fs::last_write_time(fs::u8path(f), fs::file_time_type::clock::now() +
-                                                    std::chrono::hours(1));
+             fs::last_write_time(fs::u8path(f),
+                                 fs::file_time_type::clock::now() + std::chrono::hours(1));
          },
          false},
-        {"removed: nothing to lose", [](const std::string& f) { fs::remove(fs::u8path(f)); }, false},
+        {"removed: nothing to lose", [](const std::string& f) { fs::remove(fs::u8path(f)); },
+         false},
         {"nothing changed", [](const std::string&) {}, false},
     };
     for (const auto& row : cases) {
@@ -194,7 +196,7 @@ TEST_F(CatalogueChangedOnDiskTest, twoProcesses_eachAddANode_bothNodesAreKept)
     ASSERT_EQ(write(go[1][1], &byte, 1), 1);
     const auto secondEnd = tavrolin::testing::waitForChild(second);
 
-    EXPECT_EQ(firstEnd.exitCode, 0) << firstEnd.describe();  // saved straight away
+    EXPECT_EQ(firstEnd.exitCode, 0) << firstEnd.describe();   // saved straight away
     EXPECT_EQ(secondEnd.exitCode, 1) << secondEnd.describe(); // found A's save and repeated
     EXPECT_EQ(readBytes(file()), "Gruppe\r\n\tVon A\r\n\tVon B\r\n");
 }

@@ -1,5 +1,6 @@
-#include "catalogue/CatalogueTree.h"
 #include "catalogue/NodeKeyClash.h"
+
+#include "catalogue/CatalogueTree.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +40,9 @@ TEST(NodeKeyClash, nodesThatMeetInOneKeyFindEachOther)
         const CatalogueNode* node;
         const CatalogueNode* other;
     } cases[] = {
-        {sample.inselA, sample.inselB},  // same text and place under two parents, other case
+        {sample.inselA, sample.inselB}, // same text and place under two parents, other case
         {sample.inselB, sample.inselA},
-        {sample.teil11, sample.teil1},   // the digits of text and index run together
+        {sample.teil11, sample.teil1}, // the digits of text and index run together
         {sample.teil1, sample.teil11},
         {sample.sameTextSibling, nullptr}, // a sibling of the same text has another index
         {sample.groupA, nullptr},

@@ -317,23 +317,21 @@ TEST_P(BackupsGroupTest, backupNodeGoesIntoTheFirstExactBackupsGroupInTreeOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Catalogues, BackupsGroupTest,
-    ::testing::Values(GroupCase{"missing", "Kampagnen\n\tAlpha\n",
-                                "Kampagnen\n\tAlpha\nBackups\n\tBackup0\n", "Backup0", "Backup010"},
-                      GroupCase{"nestedBeforeTopLevel", "Gruppe\n\tBackups\nBackups\n\tBackup0\n",
-                                "Gruppe\n\tBackups\n\t\tBackup0\nBackups\n\tBackup0\n", "Backup0",
-                                "Backup020"},
-                      GroupCase{"otherCaseIsNoGroup", "backups\n\tAlt\n",
-                                "backups\n\tAlt\nBackups\n\tBackup0\n", "Backup0", "Backup010"},
-                      GroupCase{"numberedByChildCount", "Backups\n\tBackup0\n\tBackup1\n\tAlt\n",
-                                "Backups\n\tBackup0\n\tBackup1\n\tAlt\n\tBackup3\n", "Backup3",
-                                "Backup313"},
-                      GroupCase{"numberRepeatsAfterDeletion", "Backups\n\tBackup1\n",
-                                "Backups\n\tBackup1\n\tBackup1\n", "Backup1", "Backup111"},
-                      // "Backup0" first in the group would be "Backup010", the key of the
-                      // "Backup0" in "Alt": the next free number is taken.
-                      GroupCase{"numberWhoseKeyAnotherNodeHasIsSkipped", "Alt\n\tBackup0\nBackups\n",
-                                "Alt\n\tBackup0\nBackups\n\tBackup1\n", "Backup1",
-                                "Backup110"}),
+    ::testing::Values(
+        GroupCase{"missing", "Kampagnen\n\tAlpha\n", "Kampagnen\n\tAlpha\nBackups\n\tBackup0\n",
+                  "Backup0", "Backup010"},
+        GroupCase{"nestedBeforeTopLevel", "Gruppe\n\tBackups\nBackups\n\tBackup0\n",
+                  "Gruppe\n\tBackups\n\t\tBackup0\nBackups\n\tBackup0\n", "Backup0", "Backup020"},
+        GroupCase{"otherCaseIsNoGroup", "backups\n\tAlt\n", "backups\n\tAlt\nBackups\n\tBackup0\n",
+                  "Backup0", "Backup010"},
+        GroupCase{"numberedByChildCount", "Backups\n\tBackup0\n\tBackup1\n\tAlt\n",
+                  "Backups\n\tBackup0\n\tBackup1\n\tAlt\n\tBackup3\n", "Backup3", "Backup313"},
+        GroupCase{"numberRepeatsAfterDeletion", "Backups\n\tBackup1\n",
+                  "Backups\n\tBackup1\n\tBackup1\n", "Backup1", "Backup111"},
+        // "Backup0" first in the group would be "Backup010", the key of the
+        // "Backup0" in "Alt": the next free number is taken.
+        GroupCase{"numberWhoseKeyAnotherNodeHasIsSkipped", "Alt\n\tBackup0\nBackups\n",
+                  "Alt\n\tBackup0\nBackups\n\tBackup1\n", "Backup1", "Backup110"}),
     [](const ::testing::TestParamInfo<GroupCase>& info) { return std::string(info.param.name); });
 
 // Two runs on one catalogue, each with the tree it loaded before either ran, as two windows of

@@ -52,9 +52,8 @@ QStringList storedKeys()
     if (!root)
         return keys;
     for (const std::string& name : backend->subkeyNames(*root))
-        keys << QString::fromStdString(name + "=" +
-                                       UiTestEnvironment::readSetting(keyPath(name),
-                                                                      settings::NodePathValue));
+        keys << QString::fromStdString(
+            name + "=" + UiTestEnvironment::readSetting(keyPath(name), settings::NodePathValue));
     backend->closeKey(*root);
     return keys;
 }
@@ -95,8 +94,7 @@ void CatalogueChangedOnDiskTest::init()
     UiTestEnvironment::writeSetting(keyPath("Zweite11"), settings::NodePathValue, "zweite");
     QVERIFY(m_env->startApplication());
     Form1->TreeView1->expandAll();
-    ArchiveImport::setFileChooser([this](QWidget*, const QString&, const QString&,
-                                         const QString&) {
+    ArchiveImport::setFileChooser([this](QWidget*, const QString&, const QString&, const QString&) {
         const QString file = m_env->path(QStringLiteral("Downloads/insel.zip"));
         QDir().mkpath(QFileInfo(file).path());
         tavrolin::testing::writeArchive(file.toStdString(), {"zip", "", "", ""},
@@ -131,8 +129,7 @@ void CatalogueChangedOnDiskTest::command_afterAnotherProgramSavedTheFile_data()
         << Command::Delete << appended << QStringList{"Gruppe", ">Erste", "Ende", "Fremd"}
         << QStringList{"Erste10=erste"};
     QTest::newRow("rename, the node still there")
-        << Command::Rename << appended
-        << QStringList{"Gruppe", ">Eins", ">Zweite", "Ende", "Fremd"}
+        << Command::Rename << appended << QStringList{"Gruppe", ">Eins", ">Zweite", "Ende", "Fremd"}
         << QStringList{"Eins10=erste", "Zweite11=zweite"};
     QTest::newRow("import into the group still there")
         << Command::Import << appended
@@ -216,8 +213,9 @@ void CatalogueChangedOnDiskTest::command_afterAnotherProgramSavedTheFile()
     QCOMPARE(told.kind, MessageDialog::Kind::Warning);
     QCOMPARE(told.text,
              QString::fromStdString(
-                 repeated ? tavrolin::catalogue_file::reloadedAndRepeatedMessage(path.toStdString())
-                          : tavrolin::catalogue_file::reloadedNotRepeatedMessage(path.toStdString())));
+                 repeated
+                     ? tavrolin::catalogue_file::reloadedAndRepeatedMessage(path.toStdString())
+                     : tavrolin::catalogue_file::reloadedNotRepeatedMessage(path.toStdString())));
     QVERIFY(ErrorBox::history().isEmpty());
     // A campaign whose place went away leaves nothing behind on the disk either.
     QCOMPARE(QFileInfo::exists(folder), command == Command::Import);

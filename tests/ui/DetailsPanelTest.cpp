@@ -450,8 +450,7 @@ void DetailsPanelTest::refresh_namesTheOtherNodeThatSharesTheKey()
         clickNode(nodeAt(row.rows));
         QCOMPARE(Form1->KeyClashNotice->isVisible(), !row.other.isEmpty());
         if (!row.other.isEmpty()) {
-            const QString notice =
-                Form1->KeyClashNotice->text() + Form1->KeyClashNotice->toolTip();
+            const QString notice = Form1->KeyClashNotice->text() + Form1->KeyClashNotice->toolTip();
             QVERIFY2(notice.contains(QLatin1Char('"') + row.other + QLatin1Char('"')),
                      qPrintable(notice));
             QCOMPARE(Form1->Kam_Verz->text(), QStringLiteral("/kampagnen/insel"));

@@ -11,8 +11,8 @@
 #include "ui/widgets/FlatLineEdit.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>

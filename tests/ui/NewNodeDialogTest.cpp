@@ -335,13 +335,13 @@ void NewNodeDialogTest::nameWhoseKeyAnotherNodeHas_isRefusedNamingThatNode_data(
     QTest::addColumn<QString>("other");
 
     // "erste" as the first child of "Ende" is "erste10", the key of "Erste" in letter case aside.
-    QTest::newRow("same name and place under another parent")
-        << true << "Ende"
-        << "erste" << "Gruppe > Erste";
+    QTest::newRow("same name and place under another parent") << true << "Ende"
+                                                              << "erste"
+                                                              << "Gruppe > Erste";
     // "Teil 11" as the third child of "Gruppe" is "Teil 1112", as "Teil 1" at index 12 is.
-    QTest::newRow("digits of name and index running together")
-        << false << ">Zweite"
-        << "Teil 11" << "Teile > Teil 1";
+    QTest::newRow("digits of name and index running together") << false << ">Zweite"
+                                                               << "Teil 11"
+                                                               << "Teile > Teil 1";
 }
 
 void NewNodeDialogTest::nameWhoseKeyAnotherNodeHas_isRefusedNamingThatNode()

@@ -61,8 +61,7 @@ void SingleInstanceTest::init()
     QVERIFY(m_env->isValid());
     m_env->writeFile(QStringLiteral("start/Campaigns.itm"), "Alternative Kampagnen\r\nBackups\r\n");
     QDir().mkpath(runtimeFolder());
-    QFile::setPermissions(runtimeFolder(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(runtimeFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void SingleInstanceTest::cleanup()
@@ -117,9 +116,9 @@ void SingleInstanceTest::secondStart_handsItsArgumentsToTheFirstAndEnds()
     // A second start from another folder, with an archive named relative to it and a folder.
     writeArchive(QStringLiteral("wueste.zip"), "Wüste");
     MissionFolders::writeCampaignFolder(*m_env, QStringLiteral("Spiele/Eigene"), "eigene");
-    m_programs.push_back(startProgram({QStringLiteral("wueste.zip"),
-                                       m_env->path(QStringLiteral("Spiele/Eigene"))},
-                                      m_env->path(QStringLiteral("Downloads"))));
+    m_programs.push_back(
+        startProgram({QStringLiteral("wueste.zip"), m_env->path(QStringLiteral("Spiele/Eigene"))},
+                     m_env->path(QStringLiteral("Downloads"))));
     QProcess& second = *m_programs.back();
     QVERIFY(second.waitForFinished(20000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
