@@ -5,6 +5,7 @@
 #include "base/Windows1252.h"
 #include "catalogue/CatalogueTree.h"
 
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <string_view>
@@ -17,6 +18,61 @@ namespace {
 constexpr std::string_view kCannotOpen = "Datei %s kann nicht geöffnet werden";
 constexpr std::string_view kCannotCreate = "Datei %s kann nicht erstellt werden";
 constexpr std::string_view kInvalidLevel = "Ungültige Ebene (%d) für Eintrag \"%s\"";
+constexpr std::string_view kChangedOnDisk =
+    "Datei %s wurde inzwischen von einem anderen Programm geändert und wird nicht überschrieben";
+constexpr std::string_view kReloadedAndRepeated =
+    "Die Datei %s wurde inzwischen von einem anderen Programm geändert. Sie wurde neu geladen, "
+    "und Ihre letzte Änderung wurde darin wiederholt und gespeichert.";
+constexpr std::string_view kReloadedNotRepeated =
+    "Die Datei %s wurde inzwischen von einem anderen Programm geändert und wurde neu geladen. "
+    "Ihre letzte Änderung ließ sich darin nicht sicher wiederholen und wurde nicht gespeichert: "
+    "Bitte prüfen Sie den Katalog und wiederholen Sie sie, wenn nötig.";
+
+// FNV-1a over the bytes, 64 bits: enough to tell whether another program changed the file.
+class ContentHash {
+public:
+    void add(std::string_view bytes)
+    {
+        for (const unsigned char byte : bytes) {
+            m_value ^= byte;
+            m_value *= 1099511628211ull;
+        }
+    }
+    std::uint64_t value() const { return m_value; }
+
+private:
+    std::uint64_t m_value = 14695981039346656037ull;
+};
+
+// What the file system tells of the path, without reading the file.
+struct FileFacts {
+    bool exists = false;
+    bool regular = false;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+};
+
+FileFacts factsOf(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    FileFacts facts;
+    const fs::path file = platform_file::pathFromUtf8(path);
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    facts.exists = !error && fs::exists(status);
+    if (!facts.exists || !fs::is_regular_file(status))
+        return facts;
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (error)
+        return facts;
+    const fs::file_time_type modified = fs::last_write_time(file, error);
+    if (error)
+        return facts;
+    facts.regular = true;
+    facts.size = size;
+    facts.modified = static_cast<std::int64_t>(modified.time_since_epoch().count());
+    return facts;
+}
 
 // Cuts content that arrives in blocks into lines. A line ends at CR LF, CR or LF, also where the
 // two bytes of a CR LF lie in different blocks; the end of the last line starts no further line.
@@ -137,8 +193,8 @@ void keepBackup(const std::string& path)
     }
 }
 
-// Writes every node's line in tree order.
-void writeLines(const CatalogueTree& tree, const std::string& path)
+// Writes every node's line in tree order; returns the hash of the bytes written.
+std::uint64_t writeLines(const CatalogueTree& tree, const std::string& path)
 {
     // The lines are written in blocks as the tree is walked, so that a large catalogue needs no
     // second copy of itself in memory.
@@ -154,6 +210,7 @@ void writeLines(const CatalogueTree& tree, const std::string& path)
         int next;
     };
     std::vector<Place> places;
+    ContentHash hash;
     int topRow = 0;
     while (written) {
         const CatalogueNode* node = nullptr;
@@ -175,12 +232,15 @@ void writeLines(const CatalogueTree& tree, const std::string& path)
         if (node->hasChildren())
             places.push_back({node, 0});
         if (block.size() >= kBlockBytes) {
+            hash.add(block);
             written = file.write(block);
             block.clear();
         }
     }
+    hash.add(block);
     if (!written || !file.write(block) || !file.commit())
         throw Error(formatMessage(kCannotCreate, path));
+    return hash.value();
 }
 
 } // namespace
@@ -196,16 +256,39 @@ std::string pathIn(const std::string& catalogueDirectory)
 
 void load(CatalogueTree& tree, const std::string& path)
 {
+    // Taken before the read: a change made while the file is read shows at the next save as a
+    // change, and is not overwritten unseen.
+    const FileFacts facts = factsOf(path);
     std::vector<std::string> blocks;
     try {
         if (!platform_file::readWholeFile(platform_file::pathFromUtf8(path), blocks,
-                                          kMaxFileBytes))
+                                          kMaxFileBytes)) {
+            // No file at all: the first save creates it, unless another program does first.
+            if (!facts.exists) {
+                CatalogueFileStamp none;
+                none.path = path;
+                tree.setFileStamp(std::move(none));
+            }
             throw Error(formatMessage(kCannotOpen, path));
+        }
     } catch (const std::bad_alloc&) {
         throw Error(formatMessage(kCannotOpen, path));
     }
+    ContentHash hash;
+    for (const std::string& block : blocks)
+        hash.add(block);
+    CatalogueFileStamp stamp;
+    stamp.path = path;
+    stamp.present = true;
+    stamp.size = facts.size;
+    stamp.modified = facts.modified;
+    stamp.hashed = true;
+    stamp.hash = hash.value();
 
     tree.clear();
+    // The tree stands for this file from here on, also when the load stops part-way: the file
+    // is then kept as Campaigns.itm.bak.
+    tree.setFileStamp(std::move(stamp));
     try {
         // Each block is given back once its lines are nodes, so that the file and the tree are
         // not in memory whole at the same time.
@@ -229,13 +312,79 @@ void load(CatalogueTree& tree, const std::string& path)
     }
 }
 
-void save(const CatalogueTree& tree, const std::string& path)
+bool changedOnDisk(const CatalogueTree& tree, const std::string& path)
 {
+    const CatalogueFileStamp& stamp = tree.fileStamp();
+    if (stamp.path.empty() || stamp.path != path)
+        return false;
+    const FileFacts now = factsOf(path);
+    if (!now.regular)
+        return false;
+    if (!stamp.present || now.size != stamp.size)
+        return true;
+    if (!stamp.hashed)
+        return now.modified != stamp.modified;
+    // Same size: only the content tells, whatever the time says (a file system's clock may be too
+    // coarse to show a change, and writing the same bytes again changes nothing).
+    std::vector<std::string> blocks;
     try {
-        writeLines(tree, path);
+        if (!platform_file::readWholeFile(platform_file::pathFromUtf8(path), blocks, kMaxFileBytes))
+            return true;
+    } catch (const std::bad_alloc&) {
+        return true;
+    }
+    ContentHash hash;
+    for (const std::string& block : blocks)
+        hash.add(block);
+    return hash.value() != stamp.hash;
+}
+
+void save(CatalogueTree& tree, const std::string& path)
+{
+    if (changedOnDisk(tree, path))
+        throw ChangedOnDisk(formatMessage(kChangedOnDisk, path));
+    std::uint64_t hash = 0;
+    try {
+        hash = writeLines(tree, path);
     } catch (const std::bad_alloc&) {
         throw Error(formatMessage(kCannotCreate, path));
     }
+    if (tree.fileStamp().path != path)
+        return;
+    const FileFacts facts = factsOf(path);
+    CatalogueFileStamp stamp;
+    stamp.path = path;
+    stamp.present = true;
+    stamp.size = facts.size;
+    stamp.modified = facts.modified;
+    stamp.hashed = true;
+    stamp.hash = hash;
+    tree.setFileStamp(std::move(stamp));
+}
+
+SaveOutcome saveOrRepeat(CatalogueTree& tree, const std::string& path,
+                         const std::function<bool()>& repeat)
+{
+    try {
+        save(tree, path);
+        return SaveOutcome::Saved;
+    } catch (const ChangedOnDisk&) {
+    }
+    load(tree, path);
+    if (!repeat())
+        return SaveOutcome::NotRepeated;
+    save(tree, path);
+    return SaveOutcome::Repeated;
+}
+
+std::string reloadedAndRepeatedMessage(const std::string& path)
+{
+    return formatMessage(kReloadedAndRepeated, path);
+}
+
+std::string reloadedNotRepeatedMessage(const std::string& path)
+{
+    return formatMessage(kReloadedNotRepeated, path);
 }
 
 } // namespace tavrolin::catalogue_file

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "base/Errors.h"
+
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tavrolin {
@@ -25,11 +28,48 @@ std::string pathIn(const std::string& catalogueDirectory);
 // für Eintrag "%s"" for a line indented too deep, keeping the nodes read before it. When a load
 // stops after the tree was emptied, the file is copied to Campaigns.itm.bak beside it, so that
 // the next save loses nothing.
+//
+// The tree keeps the file's stamp (size, last write time, a hash of the content), also when
+// the load found no file at all: from then on save() over this path refuses to overwrite a file
+// that another program has changed.
 void load(CatalogueTree& tree, const std::string& path);
 
-// Writes the whole tree through a temporary file renamed over the target. Throws Error
-// "Datei %s kann nicht erstellt werden" on any failure, leaving the old file as it was.
-void save(const CatalogueTree& tree, const std::string& path);
+// A save refused because another program changed the file since the tree was loaded from it or
+// last saved to it. Its message names the file.
+class ChangedOnDisk : public Error {
+public:
+    using Error::Error;
+};
+
+// Whether the file at path is no longer what the tree was loaded from or last saved to: a
+// regular file of other content (size, then a hash of the content; the last write time where
+// the content was never read), or one where the load found none. False for a tree that was
+// never loaded from path, and where no regular file lies now, since a save then loses nothing.
+// A file that cannot be read to compare counts as changed.
+bool changedOnDisk(const CatalogueTree& tree, const std::string& path);
+
+// Writes the whole tree through a temporary file renamed over the target. Throws ChangedOnDisk,
+// writing nothing, when changedOnDisk(); Error "Datei %s kann nicht erstellt werden" on any
+// other failure, leaving the old file as it was. A tree loaded from path keeps the stamp of
+// what it wrote.
+void save(CatalogueTree& tree, const std::string& path);
+
+enum class SaveOutcome {
+    Saved,      // as save()
+    Repeated,   // the file had changed: loaded anew, the change repeated on it and saved
+    NotRepeated // the file had changed: loaded anew; the change could not be repeated
+};
+
+// Saves a tree that holds a change not yet saved. Where another program has changed the file
+// meanwhile, the file is not overwritten: the tree is loaded from it anew (its nodes are gone
+// then), and repeat makes the change again on the reloaded tree, or returns false, changing
+// nothing, where that is not safe; a repeated change is saved. Throws as load() and save() do.
+SaveOutcome saveOrRepeat(CatalogueTree& tree, const std::string& path,
+                         const std::function<bool()>& repeat);
+
+// The messages that tell the user of a file changed on disk, with the file's path.
+std::string reloadedAndRepeatedMessage(const std::string& path);
+std::string reloadedNotRepeatedMessage(const std::string& path);
 
 } // namespace catalogue_file
 } // namespace tavrolin

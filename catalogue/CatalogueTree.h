@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/CatalogueFileStamp.h"
 #include "catalogue/CatalogueNode.h"
 
 #include <functional>
@@ -41,6 +42,11 @@ public:
     // Calls visit for every node in depth-first pre-order until it returns false.
     void forEachInTreeOrder(const std::function<bool(CatalogueNode*)>& visit) const;
 
+    // What the catalogue file held when this tree was loaded from it or last saved to it; kept
+    // by catalogue_file (CatalogueFile.h).
+    const CatalogueFileStamp& fileStamp() const { return m_fileStamp; }
+    void setFileStamp(CatalogueFileStamp stamp) { m_fileStamp = std::move(stamp); }
+
     void addObserver(CatalogueObserver* observer);
     void removeObserver(CatalogueObserver* observer);
 
@@ -52,6 +58,7 @@ private:
     CatalogueNode m_root{nullptr, {}};
     std::vector<CatalogueObserver*> m_observers;
     int m_nodeCount = 0;
+    CatalogueFileStamp m_fileStamp;
 };
 
 } // namespace tavrolin

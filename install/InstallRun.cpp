@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueTree.h"
 #include "catalogue/NodeKey.h"
+#include "catalogue/NodeKeyClash.h"
 #include "install/BlockCopy.h"
 #include "install/FileSystem.h"
 #include "install/GameFolderLock.h"
@@ -46,6 +47,8 @@ private:
     void lockGameFolder();
     void checkBeforeChanges(bool withGameFiles) const;
     void addBackupNode();
+    void addBackupNodeToTree();
+    bool removeBackupNodeFromTree(const std::string& text);
     void recordBackupFolder();
     void createBackupFolderLevels();
     void refuseFolderHoldingCampaign();
@@ -58,7 +61,7 @@ private:
                     const std::string& fileName);
     void removeBackupNode();
     void rollBackUnlessDone();
-    void saveCatalogue();
+    std::string cataloguePath() const { return catalogue_file::pathIn(m_catalogueDirectory); }
     std::unique_ptr<SettingsAccessor> makeAccessor() const;
     std::string backupFolder() const { return m_dialog.backupFolderText(); }
 
@@ -70,6 +73,8 @@ private:
 
     bool m_done = false;
     CatalogueNode* m_backupNode = nullptr;
+    // Whether the backup node's key holds this run's folder: only then is it this run's to delete.
+    bool m_backupKeyRecorded = false;
     bool m_gameChanged = false;
     // The backup's files, compared but not yet written through.
     std::vector<std::string> m_unsyncedBackup;
@@ -169,9 +174,24 @@ void InstallRun::checkBeforeChanges(bool withGameFiles) const
     }
 }
 
-// The group is the first node named exactly "Backups" in tree order; without one, a top-level
-// group is made. The new node is named after the group's number of children.
+// Adds the backup node and saves the catalogue. When another program (another window of this
+// one) has saved the catalogue since it was loaded, the file is loaded anew and the node added
+// there instead, and the user is told.
 void InstallRun::addBackupNode()
+{
+    addBackupNodeToTree();
+    const auto outcome = catalogue_file::saveOrRepeat(m_tree, cataloguePath(), [this] {
+        addBackupNodeToTree();
+        return true;
+    });
+    if (outcome == catalogue_file::SaveOutcome::Repeated)
+        m_dialog.showWarning(catalogue_file::reloadedAndRepeatedMessage(cataloguePath()));
+}
+
+// The group is the first node named exactly "Backups" in tree order; without one, a top-level
+// group is made. The new node is named after the group's number of children, or the next number
+// whose key no other node has: a key shared would show, and overwrite, another node's folder.
+void InstallRun::addBackupNodeToTree()
 {
     CatalogueNode* group = nullptr;
     m_tree.forEachInTreeOrder([&](CatalogueNode* node) {
@@ -184,10 +204,16 @@ void InstallRun::addBackupNode()
     if (!group)
         group = m_tree.addLastChild(nullptr, BackupsGroupText);
     m_dialog.selectNode(group);
-    m_backupNode =
-        m_tree.addLastChild(group, BackupNodePrefix + std::to_string(group->childCount()));
+    const int level = group->level() + 1;
+    const int index = group->childCount();
+    std::string text;
+    for (int number = index;; ++number) {
+        text = BackupNodePrefix + std::to_string(number);
+        if (!nodeWithKey(m_tree, text, level, index))
+            break;
+    }
+    m_backupNode = m_tree.addLastChild(group, text);
     m_dialog.selectNode(m_backupNode);
-    saveCatalogue();
 }
 
 void InstallRun::recordBackupFolder()
@@ -195,6 +221,7 @@ void InstallRun::recordBackupFolder()
     const std::string folder = backupFolder();
     auto settings = makeAccessor();
     settings->openKey(nodeKeyPath(*m_backupNode), true);
+    m_backupKeyRecorded = true;
     settings->writeString(settings::NodePathValue, folder.substr(0, folder.size() - 1));
 }
 
@@ -298,21 +325,46 @@ void InstallRun::reportStep(const ProgressReport& report, InstallProgress::Step 
     report(InstallProgress{step, fileName, m_stepsDone++, m_stepsTotal});
 }
 
-// Deletes the backup node's key with its "Path", then the node, and saves the catalogue. The
-// group stays selected.
+// Deletes the backup node's key with its "Path", if this run recorded it, then the node, and
+// saves the catalogue; where another program changed the file meanwhile, the node is removed from
+// the file as loaded anew. The group stays selected.
 void InstallRun::removeBackupNode()
 {
     CatalogueNode* node = m_backupNode;
     m_backupNode = nullptr;
-    {
+    if (m_backupKeyRecorded) {
+        m_backupKeyRecorded = false;
         auto settings = makeAccessor();
         if (settings->openKey(settings::NodeKeysRoot, false))
             settings->deleteKey(nodeKey(*node));
     }
+    const std::string text = node->text();
     CatalogueNode* group = node->parent();
     m_tree.remove(node);
     m_dialog.selectNode(group);
-    saveCatalogue();
+    catalogue_file::saveOrRepeat(m_tree, cataloguePath(),
+                                 [&] { return removeBackupNodeFromTree(text); });
+}
+
+// Removes the last node of the text from the first "Backups" group, where the run saved it.
+bool InstallRun::removeBackupNodeFromTree(const std::string& text)
+{
+    CatalogueNode* group = nullptr;
+    m_tree.forEachInTreeOrder([&](CatalogueNode* node) {
+        if (node->text() == BackupsGroupText) {
+            group = node;
+            return false;
+        }
+        return true;
+    });
+    for (int row = group ? group->childCount() - 1 : -1; row >= 0; --row) {
+        if (group->child(row)->text() == text) {
+            m_tree.remove(group->child(row));
+            m_dialog.selectNode(group);
+            return true;
+        }
+    }
+    return false;
 }
 
 // Once a game file has been replaced, the backup node is the user's way back and stays.
@@ -320,11 +372,6 @@ void InstallRun::rollBackUnlessDone()
 {
     if (!m_done && m_backupNode && !m_gameChanged)
         removeBackupNode();
-}
-
-void InstallRun::saveCatalogue()
-{
-    catalogue_file::save(m_tree, catalogue_file::pathIn(m_catalogueDirectory));
 }
 
 std::unique_ptr<SettingsAccessor> InstallRun::makeAccessor() const

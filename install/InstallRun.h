@@ -41,7 +41,10 @@ struct InstallRequest {
 // and always the shared text. With "&Backup anlegen" ticked it first copies the game's whole
 // mission file set into the backup folder of the dialog and records that folder as a new node
 // "Backup<n>" under the catalogue's "Backups" group (made at the top level when missing), with
-// its "Path" in the settings store and the catalogue saved.
+// its "Path" in the settings store and the catalogue saved. n is the group's number of children,
+// or the next number whose node key no other node has. Where another program has changed the
+// catalogue file since the tree was loaded, the file is loaded into the tree anew, the node is
+// added there, and a warning says so.
 //
 // Before it changes anything it takes the game folder's lock (see GameFolderLock) for the rest of
 // the run; while another run holds it, the run shows a warning and changes nothing. Then it makes

@@ -45,7 +45,12 @@ cmp -s "$data/Readme.txt" "$prefix/share/tavrolin/Readme.txt" ||
 # The menu entry must start the launcher and show the installed icon, and the metainfo must
 # point at the entry's installed name, or software centres and menus lose the program.
 if [[ -f $desktop ]]; then
-    grep -qx 'Exec=tavrolin-launcher' "$desktop" || fail "desktop entry does not run tavrolin-launcher"
+    grep -qx 'Exec=tavrolin-launcher %F' "$desktop" ||
+        fail "desktop entry does not run tavrolin-launcher with the files it is given"
+    for type in application/zip application/x-7z-compressed application/vnd.rar \
+        application/x-compressed-tar application/x-lha application/vnd.ms-cab-compressed; do
+        grep -q "^MimeType=.*$type;" "$desktop" || fail "desktop entry does not take $type"
+    done
     icon=$(sed -n 's/^Icon=//p' "$desktop")
     [[ -f $prefix/share/icons/hicolor/scalable/apps/$icon.svg ]] ||
         fail "desktop entry names icon '$icon', which is not installed"
@@ -160,6 +165,12 @@ rm "$data_dir/Readme.txt"
 run_launcher tavrolin-launcher -platform offscreen || fail "third start exited with $?"
 cmp -s "$readme" "$data_dir/Readme.txt" || fail "a deleted Readme.txt was not copied again"
 [[ $(sed -n 2p "$log") == "-platform offscreen" ]] || fail "arguments were not passed on"
+# Files named relative to where the launcher started reach the program with their full path.
+touch "$work/elsewhere/kampagne.zip"
+run_launcher tavrolin-launcher kampagne.zip "$work/elsewhere/kampagne.zip" fehlt.zip ||
+    fail "start with files exited with $?"
+[[ $(sed -n 2p "$log") == "$work/elsewhere/kampagne.zip $work/elsewhere/kampagne.zip fehlt.zip" ]] ||
+    fail "relative file arguments were not made absolute: $(sed -n 2p "$log")"
 
 # XDG_DATA_HOME wins over HOME; a relative one is ignored, as the base directory rules say.
 (cd "$work/elsewhere" && PATH="$prefix/bin:$PATH" HOME="$work/home2" XDG_DATA_HOME="$work/xdg" \

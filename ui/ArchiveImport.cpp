@@ -5,6 +5,8 @@
 #include "archive/CampaignUnpacker.h"
 #include "catalogue/CatalogueNode.h"
 #include "catalogue/NodeKey.h"
+#include "catalogue/NodeKeyClash.h"
+#include "catalogue/NodePlace.h"
 #include "install/FileSystem.h"
 #include "install/MissionFileSet.h"
 #include "store/SettingsAccessor.h"
@@ -118,6 +120,8 @@ void ArchiveImport::chooseAndAdd()
 
 void ArchiveImport::addPaths(const QStringList& paths, const QPersistentModelIndex& target)
 {
+    // A rename's key move that fails concerns another node: reported, and the import goes on.
+    guarded([this] { m_form.finishPendingRenames(); });
     const QPersistentModelIndex group = topLevelGroupOf(target);
     for (const QString& path : paths) {
         if (QFileInfo(path).isDir())
@@ -249,22 +253,55 @@ void ArchiveImport::addCampaignNode(const QPersistentModelIndex& group, const st
                                     const std::string& folder, bool removeFolderOnFailure)
 {
     tavrolin::CatalogueTree& catalogue = m_form.catalogue();
+    CatalogueModel& model = *m_form.catalogueModel();
+    tavrolin::CatalogueNode* node = nullptr;
+    // The index goes invalid when the node goes, also with a catalogue loaded anew.
+    QPersistentModelIndex added;
+    std::string text;
+    const auto addInto = [&](tavrolin::CatalogueNode* parent) {
+        // A name whose key another node has would share that node's folder: the next free one.
+        text = tavrolin::freeNodeText(catalogue, name, parent ? parent->level() + 1 : 0,
+                                      parent ? parent->childCount() : catalogue.topLevelCount());
+        node = catalogue.addLastChild(parent, text);
+        added = QPersistentModelIndex(model.indexOf(node));
+    };
     // The group may have gone while the archive was unpacked: then the top level takes it.
     tavrolin::CatalogueNode* parent = group.isValid() ? CatalogueModel::nodeAt(group) : nullptr;
-    tavrolin::CatalogueNode* node = catalogue.addLastChild(parent, name);
+    const tavrolin::NodePlace groupPlace = tavrolin::placeOf(parent);
+    addInto(parent);
+    bool saved = false;
+    bool recorded = false;
     try {
+        // Saved before the folder is stored: where another program saved the catalogue
+        // meanwhile, the node goes into the catalogue as loaded anew, and its key follows its
+        // place there.
+        m_form.saveCatalogue([&] {
+            tavrolin::CatalogueNode* again = nullptr;
+            addInto(tavrolin::findPlace(catalogue, groupPlace, again) ? again : nullptr);
+            return true;
+        });
+        saved = true;
         tavrolin::SettingsAccessor registry;
         registry.openKey(tavrolin::nodeKeyPath(*node), true);
+        recorded = true;
         registry.writeString(tavrolin::settings::NodePathValue, folder);
         registry.release();
-        m_form.saveCatalogue();
     } catch (...) {
         // Nothing of the campaign stays when it cannot be recorded.
-        {
+        if (recorded) {
             tavrolin::SettingsAccessor registry;
             registry.deleteKey(tavrolin::nodeKeyPath(*node));
         }
-        catalogue.remove(node);
+        if (added.isValid()) {
+            catalogue.remove(CatalogueModel::nodeAt(added));
+            if (saved) {
+                try {
+                    m_form.saveCatalogue();
+                } catch (...) {
+                    // The first failure is the one to report.
+                }
+            }
+        }
         if (removeFolderOnFailure) {
             std::error_code ignored;
             std::filesystem::remove_all(std::filesystem::u8path(folder), ignored);
@@ -277,7 +314,7 @@ void ArchiveImport::addCampaignNode(const QPersistentModelIndex& group, const st
 
     const auto missing = archive::missingFiles(folder);
     if (!missing.empty())
-        MessageDialog::show(missingFilesWarning(name, missing), MessageDialog::Kind::Warning,
+        MessageDialog::show(missingFilesWarning(text, missing), MessageDialog::Kind::Warning,
                             MessageDialog::Ok);
 }
 

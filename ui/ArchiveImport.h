@@ -25,6 +25,9 @@ public:
     // invalid index the top level.
     void addPaths(const QStringList& paths, const QPersistentModelIndex& target);
 
+    // Whether an archive is being unpacked.
+    bool isBusy() const { return m_busy; }
+
     // The file dialog's filter: a German name listing the formats, then all files.
     static QString fileFilter();
 

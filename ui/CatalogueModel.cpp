@@ -83,6 +83,11 @@ void CatalogueModel::setDecoration(const CatalogueNodeDecoration* decoration)
     m_decoration = decoration;
 }
 
+void CatalogueModel::setEditCheck(EditCheck check)
+{
+    m_editCheck = std::move(check);
+}
+
 void CatalogueModel::decorationChanged(const CatalogueNode* node)
 {
     const QModelIndex changed = indexOf(node);
@@ -99,6 +104,8 @@ bool CatalogueModel::setData(const QModelIndex& index, const QVariant& value, in
     // Leading blanks, tabs and control characters would come back from the file as levels, and
     // a line break or a zero would split or end the line: the node never takes them.
     const QString text = NodeNameValidator::acceptedEditText(value.toString());
+    if (m_editCheck && !m_editCheck(node, text))
+        return false;
     // A handler of the signal might remove the node; the persistent index notices.
     const QPersistentModelIndex edited(index);
     emit textEditAccepted(node, text);

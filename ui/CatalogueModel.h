@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueObserver.h"
 
 #include <QAbstractItemModel>
+#include <functional>
 
 namespace tavrolin {
 class CatalogueNode;
@@ -40,6 +41,11 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // Asked before an in-place edit is accepted, with the text the node would take; false
+    // refuses the edit, and the node keeps its text.
+    using EditCheck = std::function<bool(tavrolin::CatalogueNode* node, const QString& newText)>;
+    void setEditCheck(EditCheck check);
+
     // The decoration asked for every role but the text; nullptr for none. Not owned.
     void setDecoration(const CatalogueNodeDecoration* decoration);
     // The decoration of a node changed.
@@ -60,4 +66,5 @@ private:
 
     tavrolin::CatalogueTree& m_tree;
     const CatalogueNodeDecoration* m_decoration = nullptr;
+    EditCheck m_editCheck;
 };

@@ -1,8 +1,13 @@
 #include "ui/NewNodeDialog.h"
 
+#include "catalogue/CatalogueNode.h"
+#include "catalogue/CatalogueTree.h"
+#include "catalogue/NodeKeyClash.h"
+#include "catalogue/NodePlace.h"
 #include "ui/Forms.h"
 #include "ui/HandlerGuard.h"
 #include "ui/MessageDialog.h"
+#include "ui/NodeKeyClashTexts.h"
 #include "ui/NodeNameValidator.h"
 #include "ui/Unit1.h"
 #include "ui/widgets/FlatLineEdit.h"
@@ -94,10 +99,39 @@ void NewNodeDialog::OKClick()
                             MessageDialog::Kind::Error, MessageDialog::Ok);
         return;
     }
-    addNode(name.toStdString());
+    // A rename's key move that fails concerns another node: reported, and the new node goes on.
+    guarded([] { Form1->finishPendingRenames(); });
+    tavrolin::CatalogueTree& tree = Form1->catalogue();
+    const std::string text = name.toStdString();
+    tavrolin::CatalogueNode* parent = parentOfNewNode();
+    // A node whose key another node has would show and store that node's folder.
+    if (const tavrolin::CatalogueNode* other = otherNodeWithKey(tree, parent, text)) {
+        MessageDialog::show(NodeKeyClashTexts::refusal(name, *other), MessageDialog::Kind::Error,
+                            MessageDialog::Ok);
+        return;
+    }
+    const tavrolin::NodePlace parentPlace = tavrolin::placeOf(parent);
+    tree.addLastChild(parent, text);
     // Closed before the save: when the save fails, the node stays added and the dialog closed.
     done(ModalResultCancel);
-    Form1->saveCatalogue();
+    // Where another program saved the catalogue meanwhile, the node goes into the catalogue as
+    // loaded anew, below the same node, if it stands there still and the key is free there.
+    Form1->saveCatalogue([&] {
+        tavrolin::CatalogueNode* again = nullptr;
+        if (!tavrolin::findPlace(tree, parentPlace, again) || otherNodeWithKey(tree, again, text))
+            return false;
+        tree.addLastChild(again, text);
+        return true;
+    });
+}
+
+const tavrolin::CatalogueNode*
+NewNodeDialog::otherNodeWithKey(const tavrolin::CatalogueTree& tree,
+                                const tavrolin::CatalogueNode* parent, const std::string& text)
+{
+    const int level = parent ? parent->level() + 1 : 0;
+    const int index = parent ? parent->childCount() : tree.topLevelCount();
+    return tavrolin::nodeWithKey(tree, text, level, index);
 }
 
 void NewNodeDialog::ESCAPEClick()

@@ -3,6 +3,11 @@
 #include <QDialog>
 #include <string>
 
+namespace tavrolin {
+class CatalogueNode;
+class CatalogueTree;
+} // namespace tavrolin
+
 class FlatLineEdit;
 class FlatToolBar;
 class QLabel;
@@ -11,7 +16,8 @@ class QToolButton;
 
 // What the two new-node dialogs share: a label, the name field Txt and a flat tool bar with OK and
 // "  Abbruch  ". OK adds a node bearing the trimmed name at the dialog's place beside or below the
-// selected node, closes the dialog and saves the catalogue. Every close empties Txt, so that the
+// selected node, closes the dialog and saves the catalogue. A name whose node key another node
+// has already is refused, and the dialog stays open. Every close empties Txt, so that the
 // dialog always opens empty. Enter and Esc in Txt click OK and "  Abbruch  "; the dialog has no
 // default or cancel button of its own.
 class NewNodeDialog : public QDialog {
@@ -43,13 +49,19 @@ protected:
     // labelMovesFocus: whether Alt with the label's underlined letter moves the focus to Txt.
     NewNodeDialog(QWidget* parent, const QString& caption, int clientHeight, bool labelMovesFocus);
 
-    // Adds a node bearing the text at this dialog's place relative to the selected node; with no
-    // node selected, as the last top-level node.
-    virtual void addNode(const std::string& text) = 0;
+    // The node whose last child the new node becomes, at this dialog's place relative to the
+    // selected node; nullptr for the top level, also when no node is selected.
+    virtual tavrolin::CatalogueNode* parentOfNewNode() const = 0;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The node whose key a new last child of parent (the top level for nullptr) bearing text
+    // would have; nullptr when the key is free.
+    static const tavrolin::CatalogueNode* otherNodeWithKey(const tavrolin::CatalogueTree& tree,
+                                                           const tavrolin::CatalogueNode* parent,
+                                                           const std::string& text);
+
     bool m_labelMovesFocus;
 };

@@ -1,6 +1,7 @@
 #include "ui/Unit1.h"
 
 #include "catalogue/CatalogueFile.h"
+#include "catalogue/NodePlace.h"
 #include "store/SettingsAccessor.h"
 #include "store/SettingsKeys.h"
 #include "ui/AboutBox.h"
@@ -131,6 +132,7 @@ TForm1::TForm1(QWidget* parent)
     createTopBar();
     createPanel();
     connectHandlers();
+    setUpDetailsPanel();
     setUpCatalogueEditing();
     m_archiveImport = new ArchiveImport(*this);
     // After the handlers, so that it follows what they did.
@@ -285,6 +287,10 @@ void TForm1::createDetailsPanel(QWidget* parent)
     Kam_Verz = new FlatLineEdit(GroupBox2);
     Kam_Verz->setGeometry(3, 28, 291, 21);
     Kam_Verz->setEnabled(false);
+    KeyClashNotice = new QLabel(GroupBox2);
+    KeyClashNotice->setGeometry(3, 14, 291, 13);
+    KeyClashNotice->setStyleSheet(QStringLiteral("color: #a00000"));
+    KeyClashNotice->hide();
     ToolBar3 = new FlatToolBar(GroupBox2);
     ToolBar3->setEdgeLines(true);
     ToolBar3->setGeometry(39, 54, 226, 40);
@@ -398,9 +404,31 @@ std::string TForm1::catalogueFilePath() const
     return tavrolin::catalogue_file::pathIn(m_catalogueDirectory);
 }
 
-void TForm1::saveCatalogue()
+bool TForm1::saveCatalogue(const std::function<bool()>& repeat)
 {
-    tavrolin::catalogue_file::save(m_catalogue, catalogueFilePath());
+    namespace catalogue_file = tavrolin::catalogue_file;
+    const tavrolin::NodePlace selected = tavrolin::placeOf(selectedNode());
+    const auto outcome = catalogue_file::saveOrRepeat(m_catalogue, catalogueFilePath(),
+                                                      [&] { return repeat && repeat(); });
+    if (outcome == catalogue_file::SaveOutcome::Saved)
+        return true;
+    // The nodes are new: the selection goes back to its node, unless the repeat chose one.
+    tavrolin::CatalogueNode* again = nullptr;
+    if (!selectedNode() && tavrolin::findPlace(m_catalogue, selected, again))
+        setSelectedNode(again);
+    const bool repeated = outcome == catalogue_file::SaveOutcome::Repeated;
+    tellCatalogueReloaded(repeated);
+    return repeated;
+}
+
+void TForm1::tellCatalogueReloaded(bool repeated)
+{
+    namespace catalogue_file = tavrolin::catalogue_file;
+    const std::string path = catalogueFilePath();
+    MessageDialog::show(
+        QString::fromStdString(repeated ? catalogue_file::reloadedAndRepeatedMessage(path)
+                                        : catalogue_file::reloadedNotRepeatedMessage(path)),
+        MessageDialog::Kind::Warning, MessageDialog::Ok);
 }
 
 tavrolin::CatalogueNode* TForm1::selectedNode() const

@@ -16,10 +16,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,14 +60,28 @@ public:
     const std::string& catalogueDirectory() const { return m_catalogueDirectory; }
     // The catalogue directory joined with "Campaigns.itm".
     std::string catalogueFilePath() const;
-    // Writes the whole tree to Campaigns.itm; throws tavrolin::Error when it cannot.
-    void saveCatalogue();
+    // Writes the whole tree to Campaigns.itm; throws tavrolin::Error when it cannot. Where
+    // another program changed the file since it was loaded or last saved, the file is not
+    // overwritten: it is loaded anew, repeat makes the change not yet saved again on the new
+    // tree (returning false, and changing nothing, where that is not safe), and the user is
+    // told which. True when the file holds the change.
+    bool saveCatalogue(const std::function<bool()>& repeat = {});
+    // Tells the user that Campaigns.itm was loaded anew, and whether the change was repeated.
+    void tellCatalogueReloaded(bool repeated);
+    // The renames waiting for Timer1 are saved and their keys moved now, so that a command that
+    // changes the catalogue next has no unsaved rename to lose to a reload.
+    void finishPendingRenames();
 
     // The node selected in the tree, or nullptr.
     tavrolin::CatalogueNode* selectedNode() const;
     // Selects the node, expanding its ancestors and scrolling it into view; nullptr clears.
     void setSelectedNode(tavrolin::CatalogueNode* node);
     void clearSelection();
+
+    // Brings the details panel up to the selected node, as a click on it would but without the
+    // question for a campaign without folder, unless the panel shows that node already. Every
+    // change of the selection does this right after the handler that made it.
+    void followSelection();
 
     // True once FormActivate has run (it runs once per program run).
     bool firstActivationDone() const { return m_firstActivationDone; }
@@ -98,6 +114,9 @@ public:
     QGroupBox* GroupBox1;
     QGroupBox* GroupBox2;
     FlatLineEdit* Kam_Verz;
+    // Above Kam_Verz, shown only for a node that shares its node key with another node: names
+    // that node.
+    QLabel* KeyClashNotice;
     FlatToolBar* ToolBar3;
     ToolBarButton* ToolButton9; // "Sp&eichern"
     ToolBarButton* ToolButton8; // "&Verzeichnis wählen..."
@@ -238,7 +257,20 @@ private:
     void connectHandlers();
     // The in-place editing of node texts (catalogue editing).
     void setUpCatalogueEditing();
+    // Makes the renames again on the catalogue loaded anew, updating their nodes; false, with
+    // the file's catalogue loaded once more, when one of them has no place there.
+    bool repeatRenames(std::vector<PendingRename>& renames);
+    // False, after telling the user, when the node would take the key of another node with the
+    // text.
+    bool renameKeepsKeysApart(const tavrolin::CatalogueNode& node, const QString& newText);
     void settleCatalogueDirectory();
+    // The details panel: follows every change of the selected node.
+    void setUpDetailsPanel();
+    void queuePanelFollow();
+    bool panelShowsSelection() const;
+    // The refresh of a click into the tree; askForFolder: whether a campaign without folder asks
+    // for one with its message.
+    void refreshDetailsPanel(bool askForFolder);
     void queueFirstActivation();
     void runFirstActivation();
     void sessionEnding(QSessionManager& manager);
@@ -256,6 +288,11 @@ private:
     CampaignPreviewWindow* m_previewWindow = nullptr;
     MissionListToolTips* m_missionToolTips = nullptr;
     ReadmeWindow* m_readmeWindow = nullptr;
+    // The node whose data the details panel shows; m_panelShowsNode tells a node since removed
+    // apart from no node at all.
+    QPersistentModelIndex m_panelNode;
+    bool m_panelShowsNode = false;
+    bool m_panelFollowQueued = false;
     bool m_firstActivationQueued = false;
     bool m_firstActivationDone = false;
     // Marks the campaign the game holds; goes before the model and the catalogue.

@@ -2,17 +2,22 @@
 #include "base/Errors.h"
 #include "catalogue/CatalogueNode.h"
 #include "catalogue/NodeKey.h"
+#include "catalogue/NodeKeyClash.h"
 #include "store/SettingsAccessor.h"
 #include "store/SettingsKeys.h"
 #include "ui/Forms.h"
+#include "ui/HandlerGuard.h"
 #include "ui/MessageDialog.h"
+#include "ui/NodeKeyClashTexts.h"
 #include "ui/Unit1.h"
 #include "ui/Unit6.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
+#include <QTimer>
 
 namespace {
 
@@ -34,16 +39,17 @@ QString asCaptionText(QString text)
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-// Disables the panel and brings the install options back to their defaults: both boxes ticked,
-// all ten missions marked, no alternative game folder. With keepFolderField the campaign folder
-// field and its chooser button stay enabled, for a campaign whose folder is not stored yet.
+// Disables the panel and brings the mission choice back to its default: the box ticked, all ten
+// missions marked. The game folder choice, the registry box and "&Andere:", is only disabled:
+// it is the user's for every campaign, so its state and folder stay, and nothing is stored.
+// With keepFolderField the campaign folder field and its chooser button stay enabled, for a
+// campaign whose folder is not stored yet.
 void resetDetailsPanel(TForm1& form, bool keepFolderField)
 {
-    for (QCheckBox* box : {form.CheckBox1, form.CheckBox2}) {
-        box->setEnabled(false);
-        // Raises the box's handler only when it was unchecked.
-        box->setChecked(true);
-    }
+    form.CheckBox1->setEnabled(false);
+    form.CheckBox2->setEnabled(false);
+    // Raises the box's handler only when it was unchecked.
+    form.CheckBox2->setChecked(true);
     form.ToolButton9->setEnabled(false);
     form.Installieren1->setEnabled(false);
     if (!keepFolderField) {
@@ -53,19 +59,96 @@ void resetDetailsPanel(TForm1& form, bool keepFolderField)
     }
     form.Label1->setEnabled(false);
     form.Edit2->setEnabled(false);
-    // An emptied field is stored as the empty alternative game folder.
-    form.Edit2->clear();
     form.CheckListBox1->setEnabled(false);
     form.S2Verzeichnisfestlegen1->setEnabled(false);
 }
 
+// Enables the install options of a campaign as the user left them: the mission list while
+// "Komplette Kampagne" is unticked, "&Andere:" and its command while the registry box is.
+void enableInstallOptions(TForm1& form)
+{
+    form.CheckBox1->setEnabled(true);
+    form.CheckBox2->setEnabled(true);
+    form.CheckListBox1->setEnabled(!form.CheckBox2->isChecked());
+    const bool alternativeFolder = !form.CheckBox1->isChecked();
+    form.Label1->setEnabled(alternativeFolder);
+    form.Edit2->setEnabled(alternativeFolder);
+    form.S2Verzeichnisfestlegen1->setEnabled(alternativeFolder);
+}
+
+// Names the other node when the selected one shares its node key with it, and with it the folder
+// setting; hidden otherwise.
+void showKeyClash(TForm1& form, const tavrolin::CatalogueNode* node)
+{
+    const tavrolin::CatalogueNode* other =
+        node ? tavrolin::nodeSharingKey(form.catalogue(), *node) : nullptr;
+    if (!other) {
+        form.KeyClashNotice->hide();
+        form.KeyClashNotice->clear();
+        form.KeyClashNotice->setToolTip(QString());
+        return;
+    }
+    const QString notice = NodeKeyClashTexts::notice(*other);
+    form.KeyClashNotice->setText(form.KeyClashNotice->fontMetrics().elidedText(
+        notice, Qt::ElideMiddle, form.KeyClashNotice->width()));
+    form.KeyClashNotice->setToolTip(NodeKeyClashTexts::noticeToolTip(*other));
+    form.KeyClashNotice->show();
+}
+
 } // namespace
 
+void TForm1::setUpDetailsPanel()
+{
+    // The panel shows the selected node whatever changed the selection: a click, a key, a
+    // right click, or a command (an install selecting its backup, a delete, an import). It
+    // follows once the handler that changed it is done, so that no command sees the panel
+    // change under its feet.
+    QItemSelectionModel* selection = TreeView1->selectionModel();
+    connect(selection, &QItemSelectionModel::selectionChanged, this, &TForm1::queuePanelFollow);
+    connect(selection, &QItemSelectionModel::currentChanged, this, &TForm1::queuePanelFollow);
+    // A catalogue loaded anew forgets the selection without a word.
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, &TForm1::queuePanelFollow);
+}
+
+void TForm1::queuePanelFollow()
+{
+    if (m_panelFollowQueued)
+        return;
+    m_panelFollowQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_panelFollowQueued = false;
+        guarded([this] { followSelection(); });
+    });
+}
+
+bool TForm1::panelShowsSelection() const
+{
+    const tavrolin::CatalogueNode* node = selectedNode();
+    if (!node)
+        return !m_panelShowsNode;
+    return m_panelShowsNode && m_panelNode == m_model->indexOf(node);
+}
+
+void TForm1::followSelection()
+{
+    if (!panelShowsSelection())
+        refreshDetailsPanel(false);
+}
+
 // The panel follows a click of the primary mouse button into the tree: a configured campaign
-// shows its stored folder and keeps the install options, anything else resets them.
+// shows its stored folder and the install options as the user left them; anything else disables
+// the options and resets the mission choice.
 void TForm1::TreeView1Click()
 {
+    refreshDetailsPanel(true);
+}
+
+void TForm1::refreshDetailsPanel(bool askForFolder)
+{
     tavrolin::CatalogueNode* node = selectedNode();
+    m_panelNode = QPersistentModelIndex(m_model->indexOf(node));
+    m_panelShowsNode = node != nullptr;
+    showKeyClash(*this, node);
     if (!node) {
         resetDetailsPanel(*this, false);
     } else {
@@ -80,8 +163,7 @@ void TForm1::TreeView1Click()
             const std::string folder = registry.readString(tavrolin::settings::NodePathValue);
             registry.release();
             Kam_Verz->setText(QString::fromStdString(folder));
-            CheckBox1->setEnabled(true);
-            CheckBox2->setEnabled(true);
+            enableInstallOptions(*this);
             ToolButton9->setEnabled(true);
             Installieren1->setEnabled(true);
         } else {
@@ -90,8 +172,9 @@ void TForm1::TreeView1Click()
             if (groupNode) {
                 resetDetailsPanel(*this, false);
             } else {
-                showInformation(
-                    QStringLiteral("Sie haben noch keine Angaben zur gewählten Kampagne gemacht!"));
+                if (askForFolder)
+                    showInformation(QStringLiteral(
+                        "Sie haben noch keine Angaben zur gewählten Kampagne gemacht!"));
                 // The user can still type or choose the campaign's folder and save it.
                 resetDetailsPanel(*this, true);
             }
@@ -103,6 +186,12 @@ void TForm1::TreeView1Click()
 
 void TForm1::ToolButton9Click()
 {
+    // A selection changed a moment ago: the field belongs to the node shown before, not to the
+    // one selected now. The panel catches up, and the user sees what a save would store.
+    if (!panelShowsSelection()) {
+        refreshDetailsPanel(false);
+        return;
+    }
     if (Kam_Verz->text().isEmpty()) {
         showError(QStringLiteral("Keine Verzeichnisangabe vorhanden!"));
         return;
@@ -119,10 +208,10 @@ void TForm1::ToolButton9Click()
     registry.writeString(tavrolin::settings::NodePathValue, Kam_Verz->text().toStdString());
     registry.release();
     showInformation(QStringLiteral("Gespeichert!"));
-    CheckBox1->setEnabled(true);
-    CheckBox2->setEnabled(true);
+    enableInstallOptions(*this);
     Installieren1->setEnabled(true);
     ToolButton5->bindTo(Installieren1);
+    ToolButton6->bindTo(S2Verzeichnisfestlegen1);
 }
 
 void TForm1::Kam_VerzChange()
@@ -158,14 +247,20 @@ void TForm1::Edit2Change()
     namespace settings = tavrolin::settings;
     tavrolin::SettingsAccessor registry;
     registry.openKey(settings::GameFolderKey, true);
-    // The empty text too: a reset that empties the field empties the stored folder.
+    // The empty text too.
     registry.writeString(settings::GameFolderValue, Edit2->text().toStdString());
     registry.release();
 }
 
 void TForm1::Installieren1Click()
 {
-    // A right-click beside the nodes clears the selection but leaves the entry enabled.
+    // The install saves the catalogue: no rename waits to be saved after it. A rename's key move
+    // that fails concerns another node: reported, and the install goes on.
+    guarded([this] { finishPendingRenames(); });
+    // The install takes what the panel shows, so the panel must show the selected node.
+    followSelection();
+    if (!Installieren1->isEnabled())
+        return;
     const tavrolin::CatalogueNode* node = selectedNode();
     if (!node) {
         showError(NoNodeSelected);
@@ -180,5 +275,10 @@ void TForm1::Installieren1Click()
         throw tavrolin::SilentAbort();
     }
     // The dialog settles the game folder as it opens; its modal result tells nothing.
+    const QPersistentModelIndex installed(m_model->indexOf(node));
     Form6->exec();
+    // An install with backup selects its new node, whose folder it stores only after selecting
+    // it: the panel shows that node as it is now.
+    if (!installed.isValid() || installed != m_model->indexOf(selectedNode()))
+        refreshDetailsPanel(false);
 }

@@ -1,13 +1,17 @@
 // The commands that add, rename and delete catalogue nodes.
 #include "base/Errors.h"
+#include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueNode.h"
 #include "catalogue/NodeKey.h"
+#include "catalogue/NodeKeyClash.h"
 #include "catalogue/NodeKeyMoves.h"
+#include "catalogue/NodePlace.h"
 #include "store/SettingsAccessor.h"
 #include "ui/Forms.h"
 #include "ui/HandlerGuard.h"
 #include "ui/InPlaceEditorGuard.h"
 #include "ui/MessageDialog.h"
+#include "ui/NodeKeyClashTexts.h"
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
 #include "ui/Unit5.h"
@@ -15,6 +19,7 @@
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QTimer>
 #include <utility>
 
 using tavrolin::CatalogueNode;
@@ -40,6 +45,25 @@ void moveKeysOfRenamedNodes(const std::vector<PendingRename>& renames)
 void TForm1::setUpCatalogueEditing()
 {
     m_inPlaceEditors = new InPlaceEditorGuard(TreeView1);
+    m_model->setEditCheck([this](CatalogueNode* node, const QString& newText) {
+        return renameKeepsKeysApart(*node, newText);
+    });
+}
+
+bool TForm1::renameKeepsKeysApart(const CatalogueNode& node, const QString& newText)
+{
+    const CatalogueNode* other = tavrolin::nodeWithKey(m_catalogue, newText.toStdString(),
+                                                       node.level(), node.index(), &node);
+    if (!other)
+        return true;
+    // Told once the editor has closed: a dialog that takes the focus from a closing editor
+    // would have the edit accepted a second time.
+    const QString refusal = NodeKeyClashTexts::refusal(newText, *other);
+    QTimer::singleShot(0, this, [refusal] {
+        guarded(
+            [&] { MessageDialog::show(refusal, MessageDialog::Kind::Error, MessageDialog::Ok); });
+    });
+    return false;
 }
 
 void TForm1::NeuerHauptknoten1Click()
@@ -74,6 +98,11 @@ void TForm1::GewhltenKnotenlschen1Click()
                             MessageDialog::Kind::Confirmation,
                             MessageDialog::Yes | MessageDialog::No) != MessageDialog::ResultYes)
         return;
+    // Renames still waiting for Timer1 are saved and move their keys now, while every node
+    // stands where it stood when its edit was accepted; the deleted node's key is then found
+    // under its present text. A key move that fails is reported as Timer1 would have reported
+    // it; it concerns another node, so the delete goes on.
+    guarded([&] { finishPendingRenames(); });
     CatalogueNode* node = selectedNode();
     if (!node) {
         MessageDialog::show(QStringLiteral("Kein Knoten ausgewählt!"), MessageDialog::Kind::Error,
@@ -87,18 +116,26 @@ void TForm1::GewhltenKnotenlschen1Click()
             MessageDialog::Kind::Error, MessageDialog::Ok);
         return;
     }
-    // Renames still waiting for Timer1 move their keys now, while every node stands where it
-    // stood when its edit was accepted; the deleted node's key is then found under its present
-    // text. Timer1 still saves the catalogue when it fires. A key move that fails is reported as
-    // Timer1 would have reported it; it concerns another node, so the delete goes on.
-    const std::vector<PendingRename> renames = std::exchange(m_pendingRenames, {});
-    guarded([&] { moveKeysOfRenamedNodes(renames); });
+    // The keys of the later siblings move with the tree in memory: where another program has
+    // changed the file, the tree is first loaded anew, and the node is deleted there only where
+    // it still stands, a leaf under the same texts at the same places.
+    const bool reloaded = tavrolin::catalogue_file::changedOnDisk(m_catalogue, catalogueFilePath());
+    if (reloaded) {
+        const tavrolin::NodePlace place = tavrolin::placeOf(node);
+        tavrolin::catalogue_file::load(m_catalogue, catalogueFilePath());
+        if (!tavrolin::findPlace(m_catalogue, place, node) || !node || node->hasChildren()) {
+            tellCatalogueReloaded(false);
+            return;
+        }
+        setSelectedNode(node);
+    }
     {
         tavrolin::SettingsAccessor registry;
         tavrolin::node_keys::removeBeforeDeletion(registry, *node);
     }
     m_catalogue.remove(node);
-    saveCatalogue();
+    if (saveCatalogue() && reloaded)
+        tellCatalogueReloaded(true);
 }
 
 void TForm1::TreeView1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& pos)
@@ -113,11 +150,12 @@ void TForm1::TreeView1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, c
         clearSelection();
 }
 
-void TForm1::TreeView1Edited(CatalogueNode* node, const QString&)
+void TForm1::TreeView1Edited(CatalogueNode* node, const QString& newText)
 {
     // The node still bears its text from before the edit, and so its key's name.
-    m_pendingRenames.push_back(
-        {QPersistentModelIndex(m_model->indexOf(node)), tavrolin::nodeKey(*node)});
+    m_pendingRenames.push_back({QPersistentModelIndex(m_model->indexOf(node)),
+                                tavrolin::nodeKey(*node), tavrolin::placeOf(node),
+                                newText.toStdString()});
     // A second edit within the delay does not postpone the first one's work.
     if (!Timer1->isActive())
         Timer1->start();
@@ -127,7 +165,31 @@ void TForm1::Timer1Timer()
 {
     Timer1->stop();
     // Taken before anything can fail, so that no edit is handled twice.
-    const std::vector<PendingRename> renames = std::exchange(m_pendingRenames, {});
-    saveCatalogue();
-    moveKeysOfRenamedNodes(renames);
+    std::vector<PendingRename> renames = std::exchange(m_pendingRenames, {});
+    if (saveCatalogue([&] { return repeatRenames(renames); }))
+        moveKeysOfRenamedNodes(renames);
+}
+
+void TForm1::finishPendingRenames()
+{
+    if (Timer1->isActive() || !m_pendingRenames.empty())
+        Timer1Timer();
+}
+
+bool TForm1::repeatRenames(std::vector<PendingRename>& renames)
+{
+    // In the order of the edits: a later edit's place holds the texts that earlier ones gave.
+    for (PendingRename& rename : renames) {
+        CatalogueNode* node = nullptr;
+        if (!tavrolin::findPlace(m_catalogue, rename.oldPlace, node) || !node ||
+            tavrolin::nodeWithKey(m_catalogue, rename.newText, node->level(), node->index(),
+                                  node)) {
+            // Nothing of the renames stays: the tree is the file's again.
+            tavrolin::catalogue_file::load(m_catalogue, catalogueFilePath());
+            return false;
+        }
+        m_catalogue.setText(node, rename.newText);
+        rename.node = QPersistentModelIndex(m_model->indexOf(node));
+    }
+    return true;
 }

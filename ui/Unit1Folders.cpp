@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 
 void TForm1::ToolButton8Click()
 {
@@ -19,9 +20,17 @@ void TForm1::S2Verzeichnisfestlegen1Click()
 
 void TForm1::StatusBar1LinkClick()
 {
-    // The folder chosen now is the one the install uses: the box's change handler enables
-    // "&Andere:" and the command, and the chooser's OK fills the field.
+    // The folder chosen now is the one the install uses, and the chooser's OK fills "&Andere:".
+    // While the panel shows no campaign, the choice is kept but stays disabled, as the panel
+    // keeps it; the box's change handler would enable it.
+    const bool campaignShown = CheckBox1->isEnabled();
     CheckBox1->setChecked(false);
+    if (!campaignShown) {
+        Label1->setEnabled(false);
+        Edit2->setEnabled(false);
+        S2Verzeichnisfestlegen1->setEnabled(false);
+        ToolButton6->bindTo(S2Verzeichnisfestlegen1);
+    }
     QString start = StatusBar1->status().searchStart;
     if (start.isEmpty())
         start = QDir::homePath();

@@ -1,5 +1,6 @@
 #include "ui/Unit3.h"
 
+#include "catalogue/CatalogueNode.h"
 #include "ui/Forms.h"
 #include "ui/Unit1.h"
 
@@ -9,7 +10,8 @@ THauptItem::THauptItem(QWidget* parent)
     setObjectName(QStringLiteral("HauptItem"));
 }
 
-void THauptItem::addNode(const std::string& text)
+tavrolin::CatalogueNode* THauptItem::parentOfNewNode() const
 {
-    Form1->catalogue().addLastSibling(Form1->selectedNode(), text);
+    const tavrolin::CatalogueNode* selected = Form1->selectedNode();
+    return selected ? selected->parent() : nullptr;
 }

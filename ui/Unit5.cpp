@@ -1,5 +1,6 @@
 #include "ui/Unit5.h"
 
+#include "catalogue/CatalogueNode.h"
 #include "ui/Forms.h"
 #include "ui/Unit1.h"
 
@@ -9,7 +10,7 @@ TUnterItem::TUnterItem(QWidget* parent)
     setObjectName(QStringLiteral("UnterItem"));
 }
 
-void TUnterItem::addNode(const std::string& text)
+tavrolin::CatalogueNode* TUnterItem::parentOfNewNode() const
 {
-    Form1->catalogue().addLastChild(Form1->selectedNode(), text);
+    return Form1->selectedNode();
 }

@@ -10,5 +10,5 @@ public:
     explicit TUnterItem(QWidget* parent = nullptr);
 
 protected:
-    void addNode(const std::string& text) override;
+    tavrolin::CatalogueNode* parentOfNewNode() const override;
 };

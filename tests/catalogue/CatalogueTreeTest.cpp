@@ -1,6 +1,7 @@
 #include "base/Errors.h"
 #include "catalogue/CatalogueTree.h"
 #include "catalogue/NodeKey.h"
+#include "catalogue/NodePlace.h"
 #include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -152,4 +153,26 @@ TEST(NodeKey, joinsTextLevelAndIndexWithoutSeparator)
     EXPECT_EQ(tavrolin::nodeKey("Alpha", 11, 2), "Alpha112");
     SampleTree sample;
     EXPECT_EQ(tavrolin::nodeKeyPath(*sample.c), "SOFTWARE\\Varnek\\Campaign\\Verzeichnis\\C11");
+}
+
+// A node is found again at its place in another tree, by index and text from the top down;
+// a place whose index or text differs anywhere is gone.
+TEST(NodePlace, findsTheNodeAtTheSameIndexesUnderTheSameTexts)
+{
+    SampleTree sample;
+    const tavrolin::NodePlace ofD = tavrolin::placeOf(sample.d);
+    const tavrolin::NodePlace ofTop = tavrolin::placeOf(nullptr);
+
+    SampleTree other;
+    CatalogueNode* found = nullptr;
+    EXPECT_TRUE(tavrolin::findPlace(other.tree, ofD, found));
+    EXPECT_EQ(found, other.d);
+    EXPECT_TRUE(tavrolin::findPlace(other.tree, ofTop, found));
+    EXPECT_EQ(found, nullptr);
+
+    other.tree.setText(other.b, "B2");
+    EXPECT_FALSE(tavrolin::findPlace(other.tree, ofD, found));
+    SampleTree shifted;
+    shifted.tree.remove(shifted.a);
+    EXPECT_FALSE(tavrolin::findPlace(shifted.tree, tavrolin::placeOf(sample.e), found));
 }

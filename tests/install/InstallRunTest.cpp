@@ -324,19 +324,53 @@ TEST_P(BackupsGroupTest, backupNodeGoesIntoTheFirstExactBackupsGroupInTreeOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Catalogues, BackupsGroupTest,
-    ::testing::Values(GroupCase{"missing", "Kampagnen\n\tAlpha\n",
-                                "Kampagnen\n\tAlpha\nBackups\n\tBackup0\n", "Backup0", "Backup010"},
-                      GroupCase{"nestedBeforeTopLevel", "Gruppe\n\tBackups\nBackups\n\tBackup0\n",
-                                "Gruppe\n\tBackups\n\t\tBackup0\nBackups\n\tBackup0\n", "Backup0",
-                                "Backup020"},
-                      GroupCase{"otherCaseIsNoGroup", "backups\n\tAlt\n",
-                                "backups\n\tAlt\nBackups\n\tBackup0\n", "Backup0", "Backup010"},
-                      GroupCase{"numberedByChildCount", "Backups\n\tBackup0\n\tBackup1\n\tAlt\n",
-                                "Backups\n\tBackup0\n\tBackup1\n\tAlt\n\tBackup3\n", "Backup3",
-                                "Backup313"},
-                      GroupCase{"numberRepeatsAfterDeletion", "Backups\n\tBackup1\n",
-                                "Backups\n\tBackup1\n\tBackup1\n", "Backup1", "Backup111"}),
+    ::testing::Values(
+        GroupCase{"missing", "Kampagnen\n\tAlpha\n", "Kampagnen\n\tAlpha\nBackups\n\tBackup0\n",
+                  "Backup0", "Backup010"},
+        GroupCase{"nestedBeforeTopLevel", "Gruppe\n\tBackups\nBackups\n\tBackup0\n",
+                  "Gruppe\n\tBackups\n\t\tBackup0\nBackups\n\tBackup0\n", "Backup0", "Backup020"},
+        GroupCase{"otherCaseIsNoGroup", "backups\n\tAlt\n", "backups\n\tAlt\nBackups\n\tBackup0\n",
+                  "Backup0", "Backup010"},
+        GroupCase{"numberedByChildCount", "Backups\n\tBackup0\n\tBackup1\n\tAlt\n",
+                  "Backups\n\tBackup0\n\tBackup1\n\tAlt\n\tBackup3\n", "Backup3", "Backup313"},
+        GroupCase{"numberRepeatsAfterDeletion", "Backups\n\tBackup1\n",
+                  "Backups\n\tBackup1\n\tBackup1\n", "Backup1", "Backup111"},
+        // "Backup0" first in the group would be "Backup010", the key of the
+        // "Backup0" in "Alt": the next free number is taken.
+        GroupCase{"numberWhoseKeyAnotherNodeHasIsSkipped", "Alt\n\tBackup0\nBackups\n",
+                  "Alt\n\tBackup0\nBackups\n\tBackup1\n", "Backup1", "Backup110"}),
     [](const ::testing::TestParamInfo<GroupCase>& info) { return std::string(info.param.name); });
+
+// Two runs on one catalogue, each with the tree it loaded before either ran, as two windows of
+// the program would have them: the second finds the file changed by the first, says so, loads
+// it anew and adds its backup node there under the next free number. Both backups stay
+// recorded, each under a key of its own.
+TEST_F(InstallRunTest, twoRunsFromTreesLoadedBeforeEither_keepBothBackups)
+{
+    setCatalogue("Kampagnen\n\tMeine Kampagne\nBackups\n");
+    CatalogueTree firstTree;
+    catalogue_file::load(firstTree, cataloguePath());
+    catalogue_file::load(m_tree, cataloguePath());
+
+    const std::string firstFolder = (dir() / "SicherungA").string();
+    testing::FakeDialog firstDialog;
+    firstDialog.folderText = firstFolder;
+    runInstall(m_request, firstDialog, firstTree, m_catalogueDirectory.string());
+    EXPECT_EQ(firstDialog.messages, std::vector<std::string>{SuccessText});
+
+    run();
+    const std::string both = "Kampagnen\n\tMeine Kampagne\nBackups\n\tBackup0\n\tBackup1\n";
+    EXPECT_EQ(savedOutline(), both);
+    EXPECT_EQ(outline(m_tree), both);
+    EXPECT_EQ(m_dialog.messages,
+              (std::vector<std::string>{
+                  "Warnung: " + catalogue_file::reloadedAndRepeatedMessage(cataloguePath()),
+                  SuccessText}));
+    ASSERT_NE(findNode("Backup1"), nullptr);
+    EXPECT_EQ(m_dialog.selected, findNode("Backup1"));
+    EXPECT_EQ(storedPath(*findNode("Backup0")), firstFolder);
+    EXPECT_EQ(storedPath(*findNode("Backup1")), backupFolder());
+}
 
 TEST_F(InstallRunTest, noMissionMarked_copiesOnlyTheSharedText)
 {

@@ -78,6 +78,8 @@ private slots:
     void refusedArchive_showsItsReasonAndChangesNothing();
     void drop_ofAnArchiveOntoANode_addsIntoItsTopLevelGroup();
     void drop_ofFoldersBesideTheNodes_addsThemAtTheTopLevelWithoutCopying();
+    void nameWhoseKeyAnotherNodeHas_getsTheNextFreeNumber_data();
+    void nameWhoseKeyAnotherNodeHas_getsTheNextFreeNumber();
     void qtDialogs_speakGerman();
     void cancel_whileLinksAreCopied_stopsAndAddsNoNode();
     void quitting_whileLinksAreCopied_endsTheUnpackingAtOnce();
@@ -232,6 +234,43 @@ void ArchiveImportTest::drop_ofFoldersBesideTheNodes_addsThemAtTheTopLevelWithou
     QCOMPARE(outline().size(), 5);
     QCOMPARE(QString::fromStdString(storedPath("Eigene02")), m_env->path(QStringLiteral("Spiele/Eigene")));
     QVERIFY(!QFileInfo::exists(m_env->path(QStringLiteral("start/Kampagnen"))));
+}
+
+void ArchiveImportTest::nameWhoseKeyAnotherNodeHas_getsTheNextFreeNumber_data()
+{
+    QTest::addColumn<bool>("dropFolder");
+    QTest::addColumn<QString>("added");
+    QTest::newRow("archive through the menu") << false << "a (2)";
+    QTest::newRow("folder dropped onto the group") << true << "A (2)";
+}
+
+// "A" or "a" as the first child of "Einzeln" would be "A10", the key of the "A" in "Gruppe": the
+// new node takes the next free name, and the old node keeps its folder.
+void ArchiveImportTest::nameWhoseKeyAnotherNodeHas_getsTheNextFreeNumber()
+{
+    QFETCH(bool, dropFolder);
+    QFETCH(QString, added);
+    UiTestEnvironment::writeSetting(std::string(settings::NodeKeysRoot) + "\\A10",
+                                    settings::NodePathValue, "/kampagnen/a");
+    QString folder;
+    if (dropFolder) {
+        MissionFolders::writeCampaignFolder(*m_env, QStringLiteral("Spiele/A"), "a");
+        folder = m_env->path(QStringLiteral("Spiele/A"));
+        const QRect target = Form1->TreeView1->visualRect(
+            Form1->catalogueModel()->indexOf(node(QStringLiteral("Einzeln"))));
+        drop({folder}, target.center());
+    } else {
+        m_chosenFile = writeArchive(QStringLiteral("a.zip"), campaignItems("a/"));
+        folder = m_env->path(QStringLiteral("start/Kampagnen/a"));
+        Form1->setSelectedNode(node(QStringLiteral("Einzeln")));
+        Form1->KampagneausArchiv1->trigger();
+    }
+
+    QTRY_COMPARE(outline(), (QStringList{"Gruppe", ">A", ">>A1", "Einzeln", ">" + added}));
+    QCOMPARE(QString::fromStdString(storedPath(added.toStdString() + "10")), folder);
+    QCOMPARE(storedPath("A10"), std::string("/kampagnen/a"));
+    QCOMPARE(Form1->selectedNode(), node(">" + added));
+    QVERIFY(MessageDialog::history().isEmpty());
 }
 
 void ArchiveImportTest::qtDialogs_speakGerman()

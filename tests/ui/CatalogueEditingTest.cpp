@@ -143,7 +143,7 @@ private slots:
 
     void rightClick_selectsOnlyOnTheLabel_data();
     void rightClick_selectsOnlyOnTheLabel();
-    void rightClick_selectsBeforeTheMenuOpensAndLeavesTheDetailsPanel();
+    void rightClick_selectsBeforeTheMenuOpensAndThePanelFollows();
     void collapse_ofTheSelectedNodesGroup_selectsTheGroup_data();
     void collapse_ofTheSelectedNodesGroup_selectsTheGroup();
     void collapse_thenDeleteAndRename_actOnTheVisibleGroup();
@@ -158,6 +158,7 @@ private slots:
     void rename_withoutSelection_reportsInTheErrorBox();
     void rename_dropsLeadingBlanksAndWhatTheFileCannotHold();
     void rename_ofANodeDeletedBeforeTheDelayEnds_leavesNoKeyBehind();
+    void rename_toANameWhoseKeyAnotherNodeHas_isRefusedNamingThatNode();
 
     void delete_asksFirstThenChecksTheSelection_data();
     void delete_asksFirstThenChecksTheSelection();
@@ -279,7 +280,7 @@ void CatalogueEditingTest::rightClick_selectsOnlyOnTheLabel()
     QVERIFY(Form1->TreeView1->isExpanded(Form1->catalogueModel()->indexOf(node("Gruppe"))));
 }
 
-void CatalogueEditingTest::rightClick_selectsBeforeTheMenuOpensAndLeavesTheDetailsPanel()
+void CatalogueEditingTest::rightClick_selectsBeforeTheMenuOpensAndThePanelFollows()
 {
     start();
     QWidget* viewport = Form1->TreeView1->viewport();
@@ -295,15 +296,17 @@ void CatalogueEditingTest::rightClick_selectsBeforeTheMenuOpensAndLeavesTheDetai
     QCOMPARE(shownWithMenu, node(QStringLiteral(">B")));
     Form1->PopupMenu1->close();
     QTRY_VERIFY(!Form1->PopupMenu1->isVisible());
-    // The details panel still shows what it showed before: nothing.
-    QCOMPARE(Form1->Kam_Verz->text(), QString());
-    QVERIFY(!Form1->ToolButton9->isEnabled());
+    // The details panel shows the node the menu acts on, as after a click.
+    QCOMPARE(Form1->Kam_Verz->text(), QStringLiteral("b"));
+    QVERIFY(Form1->ToolButton9->isEnabled());
 
     const QPoint below = viewport->mapTo(Form1, QPoint(10, viewport->height() - 4));
     QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, Qt::NoModifier, below);
     QTRY_VERIFY(Form1->PopupMenu1->isVisible());
     QCOMPARE(shownWithMenu, nullptr);
     Form1->PopupMenu1->close();
+    QTRY_COMPARE(Form1->Kam_Verz->text(), QString());
+    QVERIFY(!Form1->ToolButton9->isEnabled());
 }
 
 // Collapse -------------------------------------------------------------------------------------
@@ -536,6 +539,32 @@ void CatalogueEditingTest::rename_ofANodeDeletedBeforeTheDelayEnds_leavesNoKeyBe
 }
 
 // Delete ---------------------------------------------------------------------------------------
+
+void CatalogueEditingTest::rename_toANameWhoseKeyAnotherNodeHas_isRefusedNamingThatNode()
+{
+    start();
+    const QStringList before = outline();
+    // "a" as the first child of "Ende" would be "a10", the key of "A" in "Gruppe".
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    acceptEdit(beginRename(QStringLiteral(">Kind mit einem recht langen Namen")),
+               QStringLiteral("a"));
+    QTRY_COMPARE(MessageDialog::history().size(), 1);
+    const MessageDialog::Record& refusal = MessageDialog::history().first();
+    QVERIFY2(refusal.text.contains(QStringLiteral("\"Gruppe > A\"")), qPrintable(refusal.text));
+    QCOMPARE(refusal.kind, MessageDialog::Kind::Error);
+    QCOMPARE(outline(), before);
+    QVERIFY(!Form1->Timer1->isActive());
+    QCOMPARE(m_env->readFile(CatalogueFile), SampleCatalogue);
+    QCOMPARE(storedKeys(), SampleKeys);
+
+    // Another letter case of the node's own name keeps its own key: accepted.
+    acceptEdit(beginRename(QStringLiteral(">A")), QStringLiteral("a"));
+    QTRY_VERIFY(Form1->Timer1->isActive());
+    Form1->Timer1Timer();
+    QVERIFY(m_env->readFile(CatalogueFile).startsWith("Gruppe\r\n\ta\r\n"));
+    QCOMPARE(storedKeys(), SampleKeys);
+    QCOMPARE(MessageDialog::history().size(), 1);
+}
 
 void CatalogueEditingTest::delete_asksFirstThenChecksTheSelection_data()
 {

@@ -81,12 +81,14 @@ private slots:
     void refresh_setsThePanelByNodeClass();
     void refresh_unconfiguredCampaignAsksAtEveryClick();
     void refresh_unreadableFolderValueStopsWithEmptyField();
-    void refresh_followsPrimaryClicksOnly_saveUsesTheNodeSelectedNow();
+    void refresh_followsKeysAndRightClicks();
+    void delete_ofTheShownCampaign_thePanelShowsTheNewSelection();
     void save_storesTheFolderAndEnablesTheInstall();
     void save_refusesEmptyFieldAndMissingNode();
     void checkBox1_switchesTheAlternativeGameFolder();
     void checkBox2_switchesTheMissionList();
-    void edit2_storesEveryChangeAndAResetEmptiesIt();
+    void edit2_storesEveryChange_aResetKeepsItAndStoresNothing();
+    void refresh_namesTheOtherNodeThatSharesTheKey();
 
 private:
     std::unique_ptr<UiTestEnvironment> m_env;
@@ -159,19 +161,19 @@ void DetailsPanelTest::refresh_setsThePanelByNodeClass()
     QCOMPARE(Form1->Kam_Verz->text(), folder);
     QCOMPARE(Form1->ToolButton8->isEnabled(), folderField);
     QCOMPARE(Form1->ToolButton9->isEnabled(), configured);
-    for (QCheckBox* box : {Form1->CheckBox1, Form1->CheckBox2}) {
-        QCOMPARE(box->isEnabled(), configured);
-        QCOMPARE(box->isChecked(), !configured);
-    }
+    QCOMPARE(Form1->CheckBox2->isEnabled(), configured);
+    QCOMPARE(Form1->CheckBox2->isChecked(), !configured);
     QCOMPARE(Form1->CheckListBox1->isEnabled(), configured);
     for (int row = 0; row < 10; ++row)
         QCOMPARE(Form1->CheckListBox1->item(row)->checkState(),
                  configured && row == 2 ? Qt::Unchecked : Qt::Checked);
+    // The game folder choice stays what the user made it; only a campaign lets it be changed.
+    QCOMPARE(Form1->CheckBox1->isEnabled(), configured);
+    QVERIFY(!Form1->CheckBox1->isChecked());
     QCOMPARE(Form1->Label1->isEnabled(), configured);
     QCOMPARE(Form1->Edit2->isEnabled(), configured);
-    QCOMPARE(Form1->Edit2->text(), configured ? QStringLiteral("/spiele/s2") : QString());
-    QCOMPARE(UiTestEnvironment::readSetting(GameFolderKey, "S2-Path"),
-             configured ? std::string("/spiele/s2") : std::string());
+    QCOMPARE(Form1->Edit2->text(), QStringLiteral("/spiele/s2"));
+    QCOMPARE(UiTestEnvironment::readSetting(GameFolderKey, "S2-Path"), std::string("/spiele/s2"));
     QCOMPARE(Form1->Installieren1->isEnabled(), configured);
     QCOMPARE(Form1->ToolButton5->isEnabled(), configured);
     QCOMPARE(Form1->S2Verzeichnisfestlegen1->isEnabled(), configured);
@@ -212,32 +214,66 @@ void DetailsPanelTest::refresh_unreadableFolderValueStopsWithEmptyField()
     QVERIFY(!Form1->Installieren1->isEnabled());
 }
 
-void DetailsPanelTest::refresh_followsPrimaryClicksOnly_saveUsesTheNodeSelectedNow()
+// Keys and right clicks change the selected node as clicks do, and the panel follows as after a
+// click, without the question a click on a campaign without folder asks.
+void DetailsPanelTest::refresh_followsKeysAndRightClicks()
 {
     clickNode(nodeAt({0, 0}));
     Form1->TreeView1->setFocus();
     QTest::keyClick(Form1->TreeView1, Qt::Key_Down);
     QCOMPARE(Form1->selectedNode(), nodeAt({1}));
-    // Still the panel of the node clicked before.
-    QCOMPARE(Form1->Kam_Verz->text(), QStringLiteral("/spiele/original"));
+    QTRY_COMPARE(Form1->Kam_Verz->text(), QStringLiteral("/kampagnen"));
+    QVERIFY(Form1->Installieren1->isEnabled());
 
-    // A right click selects without a refresh either.
     Form1->TreeView1->expand(Form1->catalogueModel()->indexOf(nodeAt({1})));
-    const QRect morvanta =
-        Form1->TreeView1->visualRect(Form1->catalogueModel()->indexOf(nodeAt({1, 0})));
+    QTest::keyClick(Form1->TreeView1, Qt::Key_Down);
+    QCOMPARE(Form1->selectedNode(), nodeAt({1, 0}));
+    QTRY_VERIFY(!Form1->Installieren1->isEnabled());
+    QVERIFY(Form1->Kam_Verz->isEnabled());
+    QCOMPARE(Form1->Kam_Verz->text(), QString());
+
+    // A right click onto a group.
+    const QRect selwaric =
+        Form1->TreeView1->visualRect(Form1->catalogueModel()->indexOf(nodeAt({1, 1})));
     QTest::mouseClick(Form1->TreeView1->viewport(), Qt::RightButton, Qt::NoModifier,
-                      QPoint(morvanta.left() + 8, morvanta.center().y()));
+                      QPoint(selwaric.left() + 8, selwaric.center().y()));
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
-    QCOMPARE(Form1->selectedNode(), nodeAt({1, 0}));
-    QCOMPARE(Form1->Kam_Verz->text(), QStringLiteral("/spiele/original"));
+    QCOMPARE(Form1->selectedNode(), nodeAt({1, 1}));
+    QTRY_VERIFY(!Form1->Kam_Verz->isEnabled());
+    QCOMPARE(Form1->Kam_Verz->text(), QString());
     QVERIFY(MessageDialog::history().isEmpty());
 
-    // The save writes the field under the key of the node selected now.
+    // Back to the campaign without folder by key: its folder is typed and saved under its key.
+    Form1->TreeView1->setFocus();
+    QTest::keyClick(Form1->TreeView1, Qt::Key_Up);
+    QTRY_VERIFY(Form1->Kam_Verz->isEnabled());
+    QTest::keyClicks(Form1->Kam_Verz, QStringLiteral("/kampagnen/morvanta"));
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
     QTest::mouseClick(Form1->ToolButton9, Qt::LeftButton);
     QCOMPARE(UiTestEnvironment::readSetting(NodeKeys + "Morvanta10", "Path"),
-             std::string("/spiele/original"));
+             std::string("/kampagnen/morvanta"));
+}
+
+// The deleted campaign's folder leaves the panel with it: the panel shows the node selected
+// after the delete, and nothing of the deleted campaign can be installed.
+void DetailsPanelTest::delete_ofTheShownCampaign_thePanelShowsTheNewSelection()
+{
+    UiTestEnvironment::writeSetting(NodeKeys + "Morvanta10", "Path", "/kampagnen/morvanta");
+    clickNode(nodeAt({1, 0}));
+    QCOMPARE(Form1->Kam_Verz->text(), QStringLiteral("/kampagnen/morvanta"));
+    MessageDialog::setNextAnswer(MessageDialog::ResultYes);
+    Form1->GewhltenKnotenlschen1->trigger();
+
+    tavrolin::CatalogueNode* selected = Form1->selectedNode();
+    QVERIFY(selected);
+    QTRY_VERIFY(Form1->Kam_Verz->text() != QStringLiteral("/kampagnen/morvanta"));
+    const QString shown = Form1->Kam_Verz->text();
+    const bool installable = Form1->Installieren1->isEnabled();
+    // As a click on the node selected now shows it.
+    clickNode(selected);
+    QCOMPARE(shown, Form1->Kam_Verz->text());
+    QCOMPARE(installable, Form1->Installieren1->isEnabled());
 }
 
 void DetailsPanelTest::save_storesTheFolderAndEnablesTheInstall()
@@ -290,15 +326,16 @@ void DetailsPanelTest::save_refusesEmptyFieldAndMissingNode()
     QTest::mouseClick(Form1->ToolButton9, Qt::LeftButton);
     QCOMPARE(messageTexts(), QStringList{noFolder});
 
-    // No node selected (a right click beside the nodes): refused, nothing written.
+    // No node selected (a right click beside the nodes): the panel follows, and a save chosen
+    // before it caught up only brings it up to date. Nothing is written.
     clickNode(nodeAt({0, 0}));
     Form1->clearSelection();
     Form1->Kam_Verz->setText(QStringLiteral("/woanders"));
     MessageDialog::clearHistory();
-    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
-    QTest::mouseClick(Form1->ToolButton9, Qt::LeftButton);
-    QCOMPARE(messageTexts(), QStringList{QStringLiteral("Kein Knoten ausgewählt!")});
-    QCOMPARE(MessageDialog::history().first().kind, MessageDialog::Kind::Error);
+    Form1->ToolButton9Click();
+    QVERIFY(!Form1->ToolButton9->isEnabled());
+    QVERIFY(!Form1->Kam_Verz->isEnabled());
+    QVERIFY(MessageDialog::history().isEmpty());
     QCOMPARE(UiTestEnvironment::readSetting(NodeKeys + "Die Siedler II10", "Path"),
              std::string("/spiele/original"));
 }
@@ -339,26 +376,87 @@ void DetailsPanelTest::checkBox2_switchesTheMissionList()
         QCOMPARE(Form1->CheckListBox1->item(row)->checkState(), Qt::Checked);
 }
 
-void DetailsPanelTest::edit2_storesEveryChangeAndAResetEmptiesIt()
+void DetailsPanelTest::edit2_storesEveryChange_aResetKeepsItAndStoresNothing()
 {
     clickNode(nodeAt({0, 0}));
     QTest::mouseClick(Form1->CheckBox1, Qt::LeftButton);
     Form1->Edit2->setText(QStringLiteral("/spiele/s2"));
     QCOMPARE(UiTestEnvironment::readSetting(GameFolderKey, "S2-Path"), std::string("/spiele/s2"));
 
-    // A reset empties the field and so the stored folder, but keeps the value.
-    clickNode(nodeAt({0}));
-    QCOMPARE(Form1->Edit2->text(), QString());
-    QVERIFY(UiTestEnvironment::hasValue(GameFolderKey, "S2-Path"));
-    QCOMPARE(UiTestEnvironment::readSetting(GameFolderKey, "S2-Path"), std::string());
-
-    // A reset of an empty field writes nothing.
+    // A group and no node at all disable the choice and leave it, in the field and the store,
+    // which a reset does not write.
     {
         const auto backend = tavrolin::openDefaultRegistry();
         QVERIFY(backend->deleteKey(backend->rootKey(), GameFolderKey));
     }
-    clickNode(nodeAt({2}));
+    for (const QList<int>& rows : {QList<int>{0}, QList<int>{}, QList<int>{2}}) {
+        clickNode(nodeAt(rows));
+        QVERIFY(!Form1->CheckBox1->isEnabled());
+        QVERIFY(!Form1->CheckBox1->isChecked());
+        QVERIFY(!Form1->Edit2->isEnabled());
+        QVERIFY(!Form1->Label1->isEnabled());
+        QVERIFY(!Form1->S2Verzeichnisfestlegen1->isEnabled());
+        QCOMPARE(Form1->Edit2->text(), QStringLiteral("/spiele/s2"));
+    }
     QVERIFY(!UiTestEnvironment::keyExists(GameFolderKey));
+
+    // Back on a campaign the choice shows again, ready to change.
+    clickNode(nodeAt({1, 1, 0}));
+    QVERIFY(Form1->CheckBox1->isEnabled());
+    QVERIFY(!Form1->CheckBox1->isChecked());
+    for (bool enabled :
+         {Form1->Label1->isEnabled(), Form1->Edit2->isEnabled(),
+          Form1->S2Verzeichnisfestlegen1->isEnabled(), Form1->ToolButton6->isEnabled()})
+        QVERIFY(enabled);
+    QCOMPARE(Form1->Edit2->text(), QStringLiteral("/spiele/s2"));
+
+    // So it is after saving the folder of a campaign that had none.
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    clickNode(nodeAt({1, 0}));
+    QVERIFY(!Form1->Edit2->isEnabled());
+    QTest::keyClicks(Form1->Kam_Verz, QStringLiteral("/kampagnen/morvanta"));
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    QTest::mouseClick(Form1->ToolButton9, Qt::LeftButton);
+    QVERIFY(!Form1->CheckBox1->isChecked());
+    QVERIFY(Form1->Edit2->isEnabled());
+    QVERIFY(Form1->S2Verzeichnisfestlegen1->isEnabled());
+    QVERIFY(Form1->ToolButton6->isEnabled());
+}
+
+// Two nodes that a catalogue brings along with one key between them: the panel of each names the
+// other; a node of a key of its own shows no notice.
+void DetailsPanelTest::refresh_namesTheOtherNodeThatSharesTheKey()
+{
+    m_env->stopApplication();
+    m_env->writeFile(QStringLiteral("start/Campaigns.itm"), "Gruppe A\r\n"
+                                                            "\tInselwelt\r\n"
+                                                            "Gruppe B\r\n"
+                                                            "\tinselwelt\r\n"
+                                                            "\tAndere\r\n");
+    UiTestEnvironment::writeSetting(NodeKeys + "Inselwelt10", "Path", "/kampagnen/insel");
+    UiTestEnvironment::writeSetting(NodeKeys + "Andere11", "Path", "/kampagnen/andere");
+    QVERIFY(m_env->startApplication());
+
+    const struct {
+        QList<int> rows;
+        QString other; // empty: no notice
+    } cases[] = {
+        {{0, 0}, QStringLiteral("Gruppe B > inselwelt")},
+        {{0}, QString()},
+        {{1, 0}, QStringLiteral("Gruppe A > Inselwelt")},
+        {{1, 1}, QString()},
+    };
+    for (const auto& row : cases) {
+        clickNode(nodeAt(row.rows));
+        QCOMPARE(Form1->KeyClashNotice->isVisible(), !row.other.isEmpty());
+        if (!row.other.isEmpty()) {
+            const QString notice = Form1->KeyClashNotice->text() + Form1->KeyClashNotice->toolTip();
+            QVERIFY2(notice.contains(QLatin1Char('"') + row.other + QLatin1Char('"')),
+                     qPrintable(notice));
+            QCOMPARE(Form1->Kam_Verz->text(), QStringLiteral("/kampagnen/insel"));
+        }
+    }
+    QVERIFY(MessageDialog::history().isEmpty());
 }
 
 QTEST_MAIN(DetailsPanelTest)

@@ -260,8 +260,9 @@ void GameFolderStatusLineTest::link_opensTheChooserOnTheGamePageWhereTheGameIsLi
     QCOMPARE(tab, int(TForm2::GameFolder));
     QCOMPARE(shown, start);
     QCOMPARE(Form1->Edit2->text(), game);
-    QVERIFY(Form1->Edit2->isEnabled());
-    QVERIFY(Form1->S2Verzeichnisfestlegen1->isEnabled());
+    // No campaign is selected: the panel keeps the choice but leaves it disabled.
+    QVERIFY(!Form1->Edit2->isEnabled());
+    QVERIFY(!Form1->S2Verzeichnisfestlegen1->isEnabled());
     QTRY_COMPARE(line()->text(), QStringLiteral("Spiel: %1 (Andere)")
                                      .arg(prefix ? QStringLiteral("~/.wine/drive_c/S2")
                                                  : QStringLiteral("~/S2")));

@@ -129,7 +129,7 @@ private slots:
     void layout_placesCaptionsAndFocus();
     void opening_captionNamesTheNodeSelectedNow();
     void opening_centresTheDialogOnTheDesktop();
-    void opening_withoutSelectedNodeRefuses();
+    void opening_withoutSelectedNode_isNotOffered();
     void opening_alternativeFolderMissingWarns_givenIsTakenUntested();
     void settle_fromTheGameRegistryEntry_data();
     void settle_fromTheGameRegistryEntry();
@@ -223,12 +223,18 @@ void InstallDialogTest::opening_captionNamesTheNodeSelectedNow()
     QVERIFY(chooseInstall([&] { caption = Form6->GroupBox1->title(); }));
     QCOMPARE(caption, QStringLiteral("Installation von \"Morvanta\":"));
 
-    // Another node selected without a refresh: the caption follows the selection, the campaign
-    // folder stays that of the node clicked before.
+    // Another node selected by a command, without a click: the caption and the panel, whose
+    // folder the install takes, both follow the selection.
+    UiTestEnvironment::writeSetting(NodeKeys + "Selwaric11", "Path",
+                                    m_env->path("selwaric").toStdString());
     Form1->setSelectedNode(Form1->catalogue().topLevelNode(0)->child(1));
-    QVERIFY(chooseInstall([&] { caption = Form6->GroupBox1->title(); }));
+    QString folder;
+    QVERIFY(chooseInstall([&] {
+        caption = Form6->GroupBox1->title();
+        folder = Form1->Kam_Verz->text();
+    }));
     QCOMPARE(caption, QStringLiteral("Installation von \"Selwaric\":"));
-    QCOMPARE(Form1->Kam_Verz->text(), m_env->path("morvanta"));
+    QCOMPARE(folder, m_env->path("selwaric"));
     QVERIFY(MessageDialog::history().isEmpty());
 
     // An ampersand in the name is shown as written, not taken as a mnemonic.
@@ -252,15 +258,16 @@ void InstallDialogTest::opening_centresTheDialogOnTheDesktop()
     }
 }
 
-void InstallDialogTest::opening_withoutSelectedNodeRefuses()
+void InstallDialogTest::opening_withoutSelectedNode_isNotOffered()
 {
+    // Cleared as a right click beside the nodes clears it: the panel follows, and the command
+    // goes off even when chosen before the panel caught up.
     Form1->clearSelection();
-    QVERIFY(Form1->Installieren1->isEnabled());
-    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
     QVERIFY(!chooseInstall());
-    QCOMPARE(messageTexts(), QStringList{QStringLiteral("Kein Knoten ausgewählt!")});
-    QCOMPARE(MessageDialog::history().first().kind, MessageDialog::Kind::Error);
-    QCOMPARE(MessageDialog::history().first().buttons, MessageDialog::Buttons(MessageDialog::Ok));
+    QVERIFY(!Form1->Installieren1->isEnabled());
+    QVERIFY(!Form1->ToolButton5->isEnabled());
+    QCOMPARE(Form1->Kam_Verz->text(), QString());
+    QVERIFY(MessageDialog::history().isEmpty());
 }
 
 void InstallDialogTest::opening_alternativeFolderMissingWarns_givenIsTakenUntested()

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
@@ -60,6 +61,7 @@ private slots:
 
     void campaignWithBackup_thenBackup_restoresTheGame();
     void markedMissionsOnly_areInstalled();
+    void installWithBackup_thenInstallAgainWithoutAClick_restoresTheBackup();
 
 private:
     // Every member of the game folder holds the bytes written for the tag.
@@ -129,8 +131,8 @@ void InstallRoundTripTest::campaignWithBackup_thenBackup_restoresTheGame()
              backupFolder.toStdString());
     QCOMPARE(m_env->readFile(QStringLiteral("start/Campaigns.itm")),
              QByteArray("Alternative Kampagnen\r\n\tMorvanta\r\nBackups\r\n\tBackup0\r\n"));
-    // The panel still shows the campaign just installed.
-    QCOMPARE(Form1->Kam_Verz->text(), m_env->path("kampagnen/morvanta"));
+    // The panel shows the selected backup as a click on it would.
+    QTRY_COMPARE(Form1->Kam_Verz->text(), backupFolder);
 
     // Install the backup, this time without a backup of its own.
     clickNode(backup);
@@ -176,6 +178,33 @@ void InstallRoundTripTest::markedMissionsOnly_areInstalled()
                  MissionFolders::content(installed ? "morvanta" : "original",
                                          MissionFolders::fileName(member)));
     }
+}
+
+// The install selects its new backup node, and the panel follows: the next install, chosen without
+// a click into the tree, installs what the panel shows for the selected node, the backup, and not
+// the campaign installed before.
+void InstallRoundTripTest::installWithBackup_thenInstallAgainWithoutAClick_restoresTheBackup()
+{
+    clickNode(Form1->catalogue().topLevelNode(0)->child(0));
+    const QString backupFolder = m_env->path(QStringLiteral("sicherung"));
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    QVERIFY(installThroughDialog([&] {
+        QTest::keyClicks(Form6->Edit1, backupFolder);
+        QTest::mouseClick(Form6->ToolButton2, Qt::LeftButton);
+    }));
+    compareGameWith("morvanta");
+    QCOMPARE(Form1->selectedNode()->text(), std::string("Backup0"));
+
+    QString caption;
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk); // the warning without backup
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    QVERIFY(installThroughDialog([&] {
+        caption = Form6->GroupBox1->title();
+        QTest::mouseClick(Form6->CheckBox1, Qt::LeftButton);
+        QTest::mouseClick(Form6->ToolButton2, Qt::LeftButton);
+    }));
+    QCOMPARE(caption, QStringLiteral("Installation von \"Backup0\":"));
+    compareGameWith("original");
 }
 
 QTEST_MAIN(InstallRoundTripTest)

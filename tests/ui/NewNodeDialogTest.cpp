@@ -60,6 +60,8 @@ private slots:
     void blankTypedFirst_disappearsAgain();
     void field_takesOnlyWhatANodeTextCanHold();
     void failedSave_keepsTheNodeAndClosesTheDialog();
+    void nameWhoseKeyAnotherNodeHas_isRefusedNamingThatNode_data();
+    void nameWhoseKeyAnotherNodeHas_isRefusedNamingThatNode();
 
 private:
     // Runs the command, which shows the dialog modally; while it is open, steps act on it. A
@@ -323,6 +325,61 @@ void NewNodeDialogTest::failedSave_keepsTheNodeAndClosesTheDialog()
     QCOMPARE(ErrorBox::history().size(), 1);
     QVERIFY(ErrorBox::history().first().startsWith(QStringLiteral("Datei ")));
     QVERIFY(ErrorBox::history().first().contains(QStringLiteral("kann nicht erstellt werden")));
+}
+
+void NewNodeDialogTest::nameWhoseKeyAnotherNodeHas_isRefusedNamingThatNode_data()
+{
+    QTest::addColumn<bool>("childDialog");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("other");
+
+    // "erste" as the first child of "Ende" is "erste10", the key of "Erste" in letter case aside.
+    QTest::newRow("same name and place under another parent") << true << "Ende"
+                                                              << "erste"
+                                                              << "Gruppe > Erste";
+    // "Teil 11" as the third child of "Gruppe" is "Teil 1112", as "Teil 1" at index 12 is.
+    QTest::newRow("digits of name and index running together") << false << ">Zweite"
+                                                               << "Teil 11"
+                                                               << "Teile > Teil 1";
+}
+
+void NewNodeDialogTest::nameWhoseKeyAnotherNodeHas_isRefusedNamingThatNode()
+{
+    QFETCH(bool, childDialog);
+    QFETCH(QString, selected);
+    QFETCH(QString, name);
+    QFETCH(QString, other);
+
+    tavrolin::CatalogueTree& tree = Form1->catalogue();
+    CatalogueNode* parts = tree.addLastChild(nullptr, "Teile");
+    for (int index = 0; index < 12; ++index)
+        tree.addLastChild(parts, "Teil " + std::to_string(index + 20));
+    tree.addLastChild(parts, "Teil 1");
+    Form1->saveCatalogue();
+    const QStringList before = outline(tree);
+    const QByteArray fileBefore = m_env->readFile(QStringLiteral("start/Campaigns.itm"));
+    Form1->setSelectedNode(tree.nodeByAbsoluteIndex(int(before.indexOf(selected))));
+    NewNodeDialog* dialog = childDialog ? static_cast<NewNodeDialog*>(UnterItem) : HauptItem;
+    QAction* command = childDialog ? Form1->NeuerUnterknoten1 : Form1->NeuerHauptknoten1;
+
+    whileOpen(command, dialog, [&] {
+        QTest::keyClicks(dialog->Txt, name);
+        MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+        QTest::keyClick(dialog->Txt, Qt::Key_Return);
+        // The dialog stays open with the name, for the user to change it.
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->Txt->text(), name);
+        dialog->ESCAPE->click();
+    });
+
+    QCOMPARE(MessageDialog::history().size(), 1);
+    const MessageDialog::Record& refusal = MessageDialog::history().first();
+    QVERIFY2(refusal.text.contains(QLatin1Char('"') + other + QLatin1Char('"')),
+             qPrintable(refusal.text));
+    QCOMPARE(refusal.kind, MessageDialog::Kind::Error);
+    QCOMPARE(outline(tree), before);
+    QCOMPARE(m_env->readFile(QStringLiteral("start/Campaigns.itm")), fileBefore);
 }
 
 QTEST_MAIN(NewNodeDialogTest)
