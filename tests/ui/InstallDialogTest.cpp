@@ -327,7 +327,13 @@ void InstallDialogTest::settle_fromTheGameRegistryEntry()
 
     QVERIFY(chooseInstall());
     QCOMPARE(gameDirectory(), expected);
-    QCOMPARE(messageTexts(), warned ? QStringList{RegistryFolderMissing} : QStringList{});
+    if (folder.isEmpty()) {
+        // On Linux no entry anywhere is told apart: where we looked, and what to do.
+        QCOMPARE(messageTexts().size(), 1);
+        QVERIFY(messageTexts().first().startsWith(QStringLiteral("S2 wurde nicht gefunden.")));
+    } else {
+        QCOMPARE(messageTexts(), warned ? QStringList{RegistryFolderMissing} : QStringList{});
+    }
     if (warned)
         QCOMPARE(MessageDialog::history().first().kind, MessageDialog::Kind::Error);
 }
