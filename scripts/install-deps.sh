@@ -4,7 +4,7 @@
 # Usage: scripts/install-deps.sh [--windows] [--windows-deps] [--bench] [--fuzz] [--package]
 #   --windows       mingw-w64 and Wine for the Windows build of the core and its tests
 #   --windows-deps  also what scripts/build-windows-deps.sh needs to cross-build Qt, libarchive
-#                   and SQLite from Debian's sources
+#                   and SQLite from Debian's sources, and Wine's fonts for Qt programs
 #   --bench         Google Benchmark and the reference tools that the benchmark program measures
 #   --fuzz          clang with libFuzzer and the sanitizer runtimes
 #   --package       what CPack needs to make the Debian package
@@ -22,7 +22,7 @@ for option in "$@"; do
         --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
         --windows-deps)
             packages+=(g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev dpkg-dev tcl
-                qt6-base-dev-tools qt6-translations-l10n xz-utils) ;;
+                qt6-base-dev-tools qt6-translations-l10n xz-utils fonts-wine) ;;
         --bench) packages+=(libbenchmark-dev libarchive-tools coreutils) ;;
         --fuzz) packages+=(clang libclang-rt-14-dev) ;;
         --package) packages+=(file dpkg-dev) ;;
