@@ -312,7 +312,8 @@ build_libarchive() {
         -DCMAKE_SHARED_LINKER_FLAGS="-L$shim"
     # The static library alone: the program links it in, one DLL fewer to ship.
     nice cmake --build "$build" -j"$jobs" --target archive_static
-    install -Dm644 "$build/libarchive/libarchive.a" "$prefix/lib/libarchive.a"
+    # Named libarchive_static.a on Windows; installed under the name find modules look for.
+    install -Dm644 "$build/libarchive/libarchive_static.a" "$prefix/lib/libarchive.a"
     install -Dm644 -t "$prefix/include" "$libarchive_source/libarchive/archive.h" \
         "$libarchive_source/libarchive/archive_entry.h"
     sed -e 's/-lBcrypt/-lbcrypt/' -e 's/^Cflags: .*/& -DLIBARCHIVE_STATIC/' \
