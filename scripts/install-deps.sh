@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Tavrolin need, skipping those
-# already present. Usage: scripts/install-deps.sh [--windows] [--bench] [--fuzz] [--package]
-#   --windows  mingw-w64 and Wine for the Windows build of the core and its tests
-#   --bench    Google Benchmark and the reference tools that the benchmark program measures
-#   --fuzz     clang with libFuzzer and the sanitizer runtimes
-#   --package  what CPack needs to make the Debian package
+# already present.
+# Usage: scripts/install-deps.sh [--windows] [--windows-deps] [--bench] [--fuzz] [--package]
+#   --windows       mingw-w64 and Wine for the Windows build of the core and its tests
+#   --windows-deps  also what scripts/build-windows-deps.sh needs to cross-build Qt, libarchive
+#                   and SQLite from Debian's sources, and Wine's fonts for Qt programs
+#   --bench         Google Benchmark and the reference tools that the benchmark program measures
+#   --fuzz          clang with libFuzzer and the sanitizer runtimes
+#   --package       what CPack needs to make the Debian package
 set -euo pipefail
 
 packages=(
@@ -17,6 +20,9 @@ packages=(
 for option in "$@"; do
     case "$option" in
         --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
+        --windows-deps)
+            packages+=(g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev dpkg-dev tcl
+                qt6-base-dev-tools qt6-translations-l10n xz-utils fonts-wine) ;;
         --bench) packages+=(libbenchmark-dev libarchive-tools coreutils) ;;
         --fuzz) packages+=(clang libclang-rt-14-dev) ;;
         --package) packages+=(file dpkg-dev) ;;
