@@ -2,6 +2,7 @@
 // a map that reads has texts in valid UTF-8, a size within the limit, and a picture of exactly
 // 2W × H pixels. The header alone gives the same size and title as the whole map, and the bytes
 // up to where the header says the blocks end read the same map.
+#include "Utf8Check.h"
 #include "base/Errors.h"
 #include "preview/MapFile.h"
 #include "preview/MapPicture.h"
@@ -9,29 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-
-namespace {
-
-bool isUtf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const std::size_t length = byte < 0x80         ? 1
-                                   : (byte >> 5) == 6  ? 2
-                                   : (byte >> 4) == 14 ? 3
-                                   : (byte >> 3) == 30 ? 4
-                                                       : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -47,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const preview::MapInfo& info = map.info;
     if (info.width < 1 || info.height < 1 || info.width > preview::MaxMapSide ||
-        info.height > preview::MaxMapSide || !isUtf8(info.title) || !isUtf8(info.author))
+        info.height > preview::MaxMapSide || !tavrolin::fuzz::isUtf8(info.title) ||
+        !tavrolin::fuzz::isUtf8(info.author))
         std::abort();
     const preview::MapLayout layout =
         preview::readMapLayout(input.substr(0, preview::MapProbeBytes));

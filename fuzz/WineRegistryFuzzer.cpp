@@ -1,5 +1,6 @@
 // The reader of Wine's registry files: any bytes give a value or nothing without a crash, the
 // value is valid UTF-8, and the answer does not depend on where the pieces of the file end.
+#include "Utf8Check.h"
 #include "gamefinder/WineRegistryReader.h"
 
 #include <cstdint>
@@ -23,29 +24,13 @@ std::optional<std::string> scan(std::string_view input, std::size_t pieceSize)
     return scanner.finish();
 }
 
-bool isUtf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const int length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3
-                                                  : (byte >> 3) == 30 ? 4 : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (int k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const auto whole = scan(input, input.size() + 1);
-    if (whole && !isUtf8(*whole))
+    if (whole && !tavrolin::fuzz::isUtf8(*whole))
         std::abort();
     const std::size_t pieceSize = size == 0 ? 1 : 1 + data[0] % 13;
     if (scan(input, pieceSize) != whole)
