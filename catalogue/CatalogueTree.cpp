@@ -154,6 +154,41 @@ void CatalogueTree::setText(CatalogueNode* node, std::string text)
         observer->textChanged(node);
 }
 
+bool CatalogueTree::canMove(const CatalogueNode* node, const CatalogueNode* newParent,
+                            int row) const
+{
+    for (const CatalogueNode* up = newParent; up; up = up->parent())
+        if (up == node)
+            return false;
+    const int count = newParent ? newParent->childCount() : topLevelCount();
+    const bool sameParent = node->parent() == newParent;
+    return row >= 0 && row <= (sameParent ? count - 1 : count);
+}
+
+void CatalogueTree::move(CatalogueNode* node, CatalogueNode* newParent, int row)
+{
+    if (!canMove(node, newParent, row))
+        return;
+    auto& from = childList(node->parent());
+    auto& to = childList(newParent);
+    // Room first, so that nothing can fail once the observers have heard of the move.
+    if (&from != &to && to.size() == to.capacity())
+        to.reserve(std::max<size_t>(1, to.capacity() * 2));
+    for (auto* observer : m_observers)
+        observer->nodeAboutToBeMoved(node, newParent, row);
+    const int oldRow = node->m_index;
+    std::unique_ptr<CatalogueNode> moving = std::move(from[static_cast<size_t>(oldRow)]);
+    from.erase(from.begin() + oldRow);
+    to.insert(to.begin() + row, std::move(moving));
+    node->m_parent = newParent ? newParent : &m_root;
+    for (size_t index = 0; index < from.size(); ++index)
+        from[index]->m_index = static_cast<int>(index);
+    for (size_t index = 0; index < to.size(); ++index)
+        to[index]->m_index = static_cast<int>(index);
+    for (auto* observer : m_observers)
+        observer->nodeMoved(node);
+}
+
 void CatalogueTree::clear()
 {
     for (auto* observer : m_observers)

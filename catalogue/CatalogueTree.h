@@ -13,7 +13,7 @@ namespace tavrolin {
 class CatalogueObserver;
 
 // The catalogue: an ordered forest of nodes. The only copy in memory; views observe it.
-// Nodes are only appended, deleted or renamed, never moved, inserted before others or sorted.
+// Nodes are appended, deleted, renamed or moved by hand; never sorted.
 class CatalogueTree {
 public:
     CatalogueTree() = default;
@@ -37,6 +37,11 @@ public:
     // Removes the node with its whole subtree; later siblings' indexes drop by one.
     void remove(CatalogueNode* node);
     void setText(CatalogueNode* node, std::string text);
+    // Moves the node with its subtree to row among the children of newParent (nullptr: the top
+    // level), row counting them without the node. False, changing nothing, where newParent is
+    // the node or lies below it, or row lies outside 0 to that count.
+    bool canMove(const CatalogueNode* node, const CatalogueNode* newParent, int row) const;
+    void move(CatalogueNode* node, CatalogueNode* newParent, int row);
     void clear();
 
     // Calls visit for every node in depth-first pre-order until it returns false.

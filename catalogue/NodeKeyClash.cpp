@@ -6,11 +6,7 @@
 
 namespace tavrolin {
 
-namespace {
-
-// A key as the store tells key names apart: without regard to letter case, and with a run of
-// backslashes (a node text holding one makes nested keys) counting as one.
-std::string comparable(const std::string& key)
+std::string comparableNodeKey(const std::string& key)
 {
     std::string folded = foldRegistryName(key);
     std::string result;
@@ -21,6 +17,13 @@ std::string comparable(const std::string& key)
         result += c;
     }
     return result;
+}
+
+namespace {
+
+std::string comparable(const std::string& key)
+{
+    return comparableNodeKey(key);
 }
 
 } // namespace

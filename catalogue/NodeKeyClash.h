@@ -13,6 +13,10 @@ class CatalogueTree;
 // of the same level. These find such nodes, comparing keys as the settings store compares key
 // names.
 
+// A key as the store tells key names apart: without regard to letter case, and with a run of
+// backslashes (a node text holding one makes nested keys) counting as one.
+std::string comparableNodeKey(const std::string& key);
+
 // The first node in tree order, other than except, whose node key is the one formed from text,
 // level and index; nullptr when there is none. Also answers for a node not yet added.
 const CatalogueNode* nodeWithKey(const CatalogueTree& tree, const std::string& text, int level,

@@ -15,6 +15,9 @@ inline constexpr const char* GameRegistryValue = "PATH";
 // The main window's size, place and maximised state (Qt's description, base64).
 inline constexpr const char* WindowKey = "SOFTWARE\\Varnek\\Campaign\\Fenster";
 inline constexpr const char* MainWindowGeometryValue = "Hauptfenster";
+// The expanded groups of the catalogue tree: one line per group, its texts from the top level
+// down joined by tabs.
+inline constexpr const char* ExpandedGroupsValue = "Aufgeklappt";
 } // namespace settings
 
 } // namespace tavrolin

@@ -7,13 +7,18 @@
 #include "catalogue/NodeKey.h"
 #include "catalogue/NodeKeyClash.h"
 #include "catalogue/NodePlace.h"
+#include "fingerprint/FingerprintCache.h"
+#include "fingerprint/FolderScan.h"
+#include "fingerprint/NodeFolders.h"
 #include "install/FileSystem.h"
 #include "install/MissionFileSet.h"
+#include "store/RegistryBackend.h"
 #include "store/SettingsAccessor.h"
 #include "store/SettingsKeys.h"
 #include "ui/CatalogueModel.h"
 #include "ui/HandlerGuard.h"
 #include "ui/MessageDialog.h"
+#include "ui/NodeKeyClashTexts.h"
 #include "ui/Unit1.h"
 
 #include <QDir>
@@ -29,6 +34,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <filesystem>
@@ -36,6 +42,7 @@
 #include <optional>
 
 namespace archive = tavrolin::archive;
+namespace fingerprint = tavrolin::fingerprint;
 
 namespace {
 
@@ -60,6 +67,32 @@ QStringList localPaths(const QMimeData* data)
         paths << url.toLocalFile();
     }
     return paths;
+}
+
+// The first of folders whose 31 mission files all equal those of campaign, compared by their
+// hashes through the fingerprint cache; nothing when none does, or when the campaign has none of
+// them. Stops early when stop is set.
+std::optional<std::string> folderWithSameContent(const std::string& campaign,
+                                                 const std::vector<std::string>& folders,
+                                                 const std::atomic<bool>& stop)
+{
+    fingerprint::FingerprintCache cache(fingerprint::FingerprintCache::defaultFile());
+    fingerprint::FolderScanner scanner(cache, &stop);
+    const fingerprint::FolderFingerprint added =
+        scanner.scan(campaign, fingerprint::FolderKind::Campaign);
+    std::optional<std::string> found;
+    if (std::any_of(added.begin(), added.end(), [](const auto& hash) { return hash.has_value(); })) {
+        for (const std::string& folder : folders) {
+            if (scanner.stopped())
+                break;
+            if (scanner.scan(folder, fingerprint::FolderKind::Campaign) == added) {
+                found = folder;
+                break;
+            }
+        }
+    }
+    cache.flush();
+    return found;
 }
 
 QString missingFilesWarning(const std::string& name,
@@ -122,7 +155,7 @@ void ArchiveImport::addPaths(const QStringList& paths, const QPersistentModelInd
 {
     // A rename's key move that fails concerns another node: reported, and the import goes on.
     guarded([this] { m_form.finishPendingRenames(); });
-    const QPersistentModelIndex group = topLevelGroupOf(target);
+    const QPersistentModelIndex group = target.isValid() ? topLevelGroupOf(target) : defaultGroup();
     for (const QString& path : paths) {
         if (QFileInfo(path).isDir())
             addFolder(path, group);
@@ -137,6 +170,31 @@ QPersistentModelIndex ArchiveImport::topLevelGroupOf(const QModelIndex& index) c
     while (group.isValid() && group.parent().isValid())
         group = group.parent();
     return QPersistentModelIndex(group);
+}
+
+QPersistentModelIndex ArchiveImport::defaultGroup() const
+{
+    const tavrolin::CatalogueTree& catalogue = m_form.catalogue();
+    for (int row = 0; row < catalogue.topLevelCount(); ++row) {
+        const tavrolin::CatalogueNode* node = catalogue.topLevelNode(row);
+        if (node->text() == "Backups")
+            continue;
+        // A campaign of its own at the top level is no group.
+        if (!node->hasChildren()) {
+            std::string folder;
+            try {
+                tavrolin::SettingsAccessor registry;
+                if (registry.openKey(tavrolin::nodeKeyPath(*node), false))
+                    folder = registry.readString(tavrolin::settings::NodePathValue);
+            } catch (const std::exception&) {
+                // A folder setting that cannot be read is no folder.
+            }
+            if (!folder.empty())
+                continue;
+        }
+        return QPersistentModelIndex(m_form.catalogueModel()->indexOf(node));
+    }
+    return {};
 }
 
 void ArchiveImport::addFolder(const QString& folder, const QPersistentModelIndex& group)
@@ -167,6 +225,11 @@ void ArchiveImport::addArchive(const QString& file, const QPersistentModelIndex&
     const std::string campaignsFolder =
         install::resolvePath(install::joinPath(m_form.catalogueDirectory(), "\\Kampagnen"));
     const std::string archivePath = file.toStdString();
+    // The folders of the catalogue's campaigns, to find the new one among them by content.
+    std::vector<std::string> knownFolders;
+    for (const auto& nodeFolder :
+         fingerprint::nodeFolders(m_form.catalogue(), *tavrolin::openDefaultRegistry()))
+        knownFolders.push_back(nodeFolder.folder);
 
     // Shared with the unpacking thread.
     std::atomic<int> phase{0};
@@ -175,6 +238,8 @@ void ArchiveImport::addArchive(const QString& file, const QPersistentModelIndex&
     std::atomic<bool> cancelled{false};
     std::optional<archive::UnpackedCampaign> campaign;
     std::exception_ptr failure;
+    // The folder of the catalogue whose 31 files equal the new campaign's, if any.
+    std::optional<std::string> sameContent;
     std::unique_ptr<QThread> worker(QThread::create([&] {
         try {
             campaign = archive::unpackCampaign(
@@ -184,6 +249,11 @@ void ArchiveImport::addArchive(const QString& file, const QPersistentModelIndex&
                     total = progress.total;
                     return !cancelled.load();
                 });
+            try {
+                sameContent = folderWithSameContent(campaign->folder, knownFolders, cancelled);
+            } catch (const std::exception&) {
+                // Without an answer the campaign is added without the question.
+            }
         } catch (...) {
             failure = std::current_exception();
         }
@@ -246,7 +316,31 @@ void ArchiveImport::addArchive(const QString& file, const QPersistentModelIndex&
             return;
         }
     }
+    if (sameContent && !confirmSecondCopy(file, *sameContent)) {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::u8path(campaign->folder), ignored);
+        return;
+    }
     addCampaignNode(group, campaign->name, campaign->folder, true);
+}
+
+bool ArchiveImport::confirmSecondCopy(const QString& archiveFile, const std::string& folder)
+{
+    const tavrolin::CatalogueNode* entry = nullptr;
+    for (const auto& nodeFolder :
+         fingerprint::nodeFolders(m_form.catalogue(), *tavrolin::openDefaultRegistry()))
+        if (nodeFolder.folder == folder) {
+            entry = nodeFolder.node;
+            break;
+        }
+    if (!entry)
+        return true; // gone from the catalogue meanwhile
+    const QString question =
+        QStringLiteral("Die Kampagne aus \"%1\" steht schon im Katalog: \"%2\". Soll sie "
+                       "trotzdem ein zweites Mal hinzugefügt werden?")
+            .arg(QFileInfo(archiveFile).fileName(), NodeKeyClashTexts::entryName(*entry));
+    return MessageDialog::show(question, MessageDialog::Kind::Confirmation,
+                               MessageDialog::Yes | MessageDialog::No) == MessageDialog::ResultYes;
 }
 
 void ArchiveImport::addCampaignNode(const QPersistentModelIndex& group, const std::string& name,

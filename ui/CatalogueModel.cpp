@@ -4,6 +4,18 @@
 #include "catalogue/CatalogueTree.h"
 #include "ui/NodeNameValidator.h"
 
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QIODevice>
+#include <QMimeData>
+
+namespace {
+
+// The drag of a node: the program's process and model, then the rows from the top level down.
+const QString NodeMimeType = QStringLiteral("application/x-tavrolin-catalogue-node");
+
+} // namespace
+
 using tavrolin::CatalogueNode;
 
 CatalogueModel::CatalogueModel(tavrolin::CatalogueTree& tree, QObject* parent)
@@ -119,7 +131,100 @@ Qt::ItemFlags CatalogueModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
+           Qt::ItemIsDropEnabled;
+}
+
+Qt::DropActions CatalogueModel::supportedDragActions() const
+{
+    return Qt::MoveAction;
+}
+
+Qt::DropActions CatalogueModel::supportedDropActions() const
+{
+    return Qt::MoveAction;
+}
+
+QStringList CatalogueModel::mimeTypes() const
+{
+    return {NodeMimeType};
+}
+
+QMimeData* CatalogueModel::mimeData(const QModelIndexList& indexes) const
+{
+    const CatalogueNode* node = indexes.isEmpty() ? nullptr : nodeAt(indexes.first());
+    if (!node)
+        return nullptr;
+    QByteArray encoded;
+    QDataStream out(&encoded, QIODevice::WriteOnly);
+    out << qint64(QCoreApplication::applicationPid()) << quint64(quintptr(this));
+    QList<qint32> rows;
+    for (const CatalogueNode* up = node; up; up = up->parent())
+        rows.prepend(up->index());
+    out << rows;
+    auto* data = new QMimeData;
+    data->setData(NodeMimeType, encoded);
+    return data;
+}
+
+CatalogueNode* CatalogueModel::draggedNode(const QMimeData* data) const
+{
+    if (!data || !data->hasFormat(NodeMimeType))
+        return nullptr;
+    QDataStream in(data->data(NodeMimeType));
+    qint64 process = 0;
+    quint64 model = 0;
+    QList<qint32> rows;
+    in >> process >> model >> rows;
+    // A drag from another copy of the program, or another model, names rows of another tree.
+    if (in.status() != QDataStream::Ok || process != QCoreApplication::applicationPid() ||
+        model != quint64(quintptr(this)) || rows.isEmpty())
+        return nullptr;
+    CatalogueNode* node = nullptr;
+    for (const qint32 row : rows) {
+        const int count = node ? node->childCount() : m_tree.topLevelCount();
+        if (row < 0 || row >= count)
+            return nullptr;
+        node = node ? node->child(row) : m_tree.topLevelNode(row);
+    }
+    return node;
+}
+
+bool CatalogueModel::dropPlace(const QMimeData* data, int row, const QModelIndex& parent,
+                               CatalogueNode*& node, int& moveRow) const
+{
+    node = draggedNode(data);
+    if (!node || (parent.isValid() && parent.model() != this))
+        return false;
+    CatalogueNode* newParent = nodeAt(parent);
+    const int count = newParent ? newParent->childCount() : m_tree.topLevelCount();
+    // Dropped onto a node: it becomes its last child.
+    moveRow = row < 0 || row > count ? count : row;
+    if (node->parent() == newParent && node->index() < moveRow)
+        --moveRow;
+    return m_tree.canMove(node, newParent, moveRow);
+}
+
+bool CatalogueModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row,
+                                     int, const QModelIndex& parent) const
+{
+    CatalogueNode* node = nullptr;
+    int moveRow = 0;
+    return action == Qt::MoveAction && dropPlace(data, row, parent, node, moveRow);
+}
+
+bool CatalogueModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
+                                  const QModelIndex& parent)
+{
+    CatalogueNode* node = nullptr;
+    int moveRow = 0;
+    if (action != Qt::MoveAction || !dropPlace(data, row, parent, node, moveRow))
+        return false;
+    emit moveRequested(QPersistentModelIndex(indexOf(node)), QPersistentModelIndex(parent),
+                       moveRow);
+    return true;
 }
 
 void CatalogueModel::nodeAboutToBeAdded(CatalogueNode* parent, int row)
@@ -146,6 +251,21 @@ void CatalogueModel::textChanged(CatalogueNode* node)
 {
     const QModelIndex changed = indexOf(node);
     emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void CatalogueModel::nodeAboutToBeMoved(CatalogueNode* node, CatalogueNode* newParent, int row)
+{
+    // Qt counts the destination among the children as they are before the move.
+    const int destination = node->parent() == newParent && row > node->index() ? row + 1 : row;
+    m_moveAnnounced = beginMoveRows(indexOf(node->parent()), node->index(), node->index(),
+                                    indexOf(newParent), destination);
+}
+
+void CatalogueModel::nodeMoved(CatalogueNode*)
+{
+    if (m_moveAnnounced)
+        endMoveRows();
+    m_moveAnnounced = false;
 }
 
 void CatalogueModel::aboutToBeCleared()

@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace {
 
@@ -44,9 +45,16 @@ CatalogueTreeView::CatalogueTreeView(QWidget* parent) : QTreeView(parent)
     setItemDelegate(new HotTrackDelegate(this));
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The column is as wide as the tree: a long name ends in "…", and its tool tip gives it
+    // whole.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideRight);
+    header()->setStretchLastSection(true);
+    // Nodes are dragged within the tree to move them; the model decides what a drop means.
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::InternalMove);
+    setDefaultDropAction(Qt::MoveAction);
+    setDropIndicatorShown(true);
 
     // The selection keeps its colours when the tree loses the focus.
     QPalette colours = palette();
@@ -101,11 +109,40 @@ void CatalogueTreeView::mouseReleaseEvent(QMouseEvent* event)
         emit primaryClicked();
 }
 
+bool CatalogueTreeView::isElided(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return false;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return itemDelegateForIndex(index)->sizeHint(option, index).width() > option.rect.width();
+}
+
+QString CatalogueTreeView::toolTipAt(const QPoint& pos) const
+{
+    const QModelIndex index = indexAt(pos);
+    QString tip = index.data(Qt::ToolTipRole).toString();
+    if (isElided(index)) {
+        const QString name = index.data(Qt::DisplayRole).toString();
+        tip = tip.isEmpty() ? name : name + QLatin1Char('\n') + tip;
+    }
+    return tip;
+}
+
 bool CatalogueTreeView::viewportEvent(QEvent* event)
 {
-    // No tool tips for texts cut off at the edge; only those the model gives a node.
-    if (event->type() == QEvent::ToolTip &&
-        !indexAt(static_cast<QHelpEvent*>(event)->pos()).data(Qt::ToolTipRole).isValid())
+    // Tool tips give the whole name of a node cut short with "…", and what the model tells of a
+    // node; nothing else.
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = toolTipAt(help->pos());
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport(),
+                               visualRect(indexAt(help->pos())));
         return true;
+    }
     return QTreeView::viewportEvent(event);
 }

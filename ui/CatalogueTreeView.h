@@ -2,16 +2,24 @@
 
 #include <QTreeView>
 
-// The catalogue tree control: one column without header, indent 19, expand buttons with
-// connecting lines also at the top level, hot tracking, the selection visible without the focus,
-// no tool tips but those the model gives, labels editable in place by a click on the selected
-// node's label. A collapse that hides the selected node selects the collapsed node instead, so
-// that commands never act on a node the user cannot see.
+// The catalogue tree control: one column without header, as wide as the tree, so that a long
+// name ends in "…" and its tool tip gives it whole; indent 19, expand buttons with connecting
+// lines also at the top level, hot tracking, the selection visible without the focus, no other
+// tool tips than those and the model's, labels editable in place by a click on the selected
+// node's label, nodes dragged within the tree to move them. A collapse that hides the selected
+// node selects the collapsed node instead, so that commands never act on a node the user cannot
+// see.
 class CatalogueTreeView : public QTreeView {
     Q_OBJECT
 public:
     explicit CatalogueTreeView(QWidget* parent = nullptr);
     using QTreeView::edit;
+
+    // Whether the node's name is cut short with "…" at the tree's edge.
+    bool isElided(const QModelIndex& index) const;
+    // The tool tip of the point (viewport coordinates): the whole name of a node whose name is
+    // cut short, then the model's tool tip; empty for none.
+    QString toolTipAt(const QPoint& pos) const;
 
 signals:
     // The primary mouse button was released in the tree, wherever it was pressed on it.

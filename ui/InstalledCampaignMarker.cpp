@@ -27,7 +27,9 @@ namespace {
 // Long enough for a copy of the 31 files to end, short enough to feel immediate.
 constexpr int DiskChangeDelayMilliseconds = 300;
 
-// A small green tick beside the node's text.
+// A small green tick beside the node's text, with a light rim so that it stands out on the
+// selection's colour too. The same picture serves the selected row: the style's own picture for
+// a selected item tints it with the selection's colour, in which the tick would vanish.
 QIcon installedMark()
 {
     static const QIcon icon = [] {
@@ -39,9 +41,15 @@ QIcon installedMark()
         tick.moveTo(3.5, 8.5);
         tick.lineTo(6.5, 11.5);
         tick.lineTo(12.5, 4.5);
+        painter.setPen(QPen(QColor(255, 255, 255), 4.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(tick);
         painter.setPen(QPen(QColor(0, 128, 0), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPath(tick);
-        return QIcon(picture);
+        painter.end();
+        QIcon mark;
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Selected, QIcon::Active})
+            mark.addPixmap(picture, mode);
+        return mark;
     }();
     return icon;
 }
@@ -140,6 +148,15 @@ QVariant InstalledCampaignMarker::nodeData(const CatalogueNode& node, int role) 
         break;
     }
     return {};
+}
+
+std::vector<const CatalogueNode*> InstalledCampaignMarker::installedNodes() const
+{
+    std::vector<const CatalogueNode*> nodes;
+    for (auto mark = m_marks.constBegin(); mark != m_marks.constEnd(); ++mark)
+        if (mark->kind == fingerprint::GameMatch::Kind::Whole)
+            nodes.push_back(mark.key());
+    return nodes;
 }
 
 std::string InstalledCampaignMarker::currentGameFolder() const
@@ -276,6 +293,12 @@ void InstalledCampaignMarker::nodeRemoved(CatalogueNode*, int)
 
 void InstalledCampaignMarker::textChanged(CatalogueNode*)
 {
+    m_treeChangeDelay.start();
+}
+
+void InstalledCampaignMarker::nodeMoved(CatalogueNode*)
+{
+    // The keys move with the nodes once the handler is done; the marks follow then.
     m_treeChangeDelay.start();
 }
 

@@ -43,6 +43,8 @@ public:
     bool isSettled() const;
 
     QVariant nodeData(const tavrolin::CatalogueNode& node, int role) const override;
+    // The nodes marked as holding all of the game's mission files now.
+    std::vector<const tavrolin::CatalogueNode*> installedNodes() const;
 
 signals:
     // A scan's answer is shown.
@@ -63,6 +65,7 @@ private:
     void nodeAboutToBeRemoved(tavrolin::CatalogueNode* node) override;
     void nodeRemoved(tavrolin::CatalogueNode* parent, int row) override;
     void textChanged(tavrolin::CatalogueNode* node) override;
+    void nodeMoved(tavrolin::CatalogueNode* node) override;
     void aboutToBeCleared() override;
     void cleared() override;
 

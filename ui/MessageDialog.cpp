@@ -99,6 +99,13 @@ MessageDialog::Button MessageDialog::escapeButton(Buttons buttons)
 
 int MessageDialog::show(const QString& text, Kind kind, Buttons buttons)
 {
+    return show(text, kind, buttons, enterButton(buttons));
+}
+
+int MessageDialog::show(const QString& text, Kind kind, Buttons buttons, Button enter)
+{
+    if (!buttons.testFlag(enter))
+        enter = enterButton(buttons);
     int result;
     if (!queuedAnswers().isEmpty()) {
         result = queuedAnswers().dequeue();
@@ -106,11 +113,11 @@ int MessageDialog::show(const QString& text, Kind kind, Buttons buttons)
         QWidget* parent = QApplication::activeModalWidget();
         if (!parent)
             parent = QApplication::activeWindow();
-        MessageDialogWindow dialog(text, kind, buttons, parent);
+        MessageDialogWindow dialog(text, kind, buttons, parent, enter);
         dialog.centreOnScreen();
         result = dialog.exec();
     }
-    records().append({text, kind, buttons, result});
+    records().append({text, kind, buttons, result, enter});
     return result;
 }
 

@@ -24,6 +24,9 @@ public:
     enum Result { ResultOk = 1, ResultCancel = 2, ResultAbort = 3, ResultYes = 6, ResultNo = 7 };
 
     static int show(const QString& text, Kind kind, Buttons buttons);
+    // The same with the button that Enter presses and that has the focus, where the usual one
+    // would be the wrong default.
+    static int show(const QString& text, Kind kind, Buttons buttons, Button enter);
 
     static QString title(Kind kind);
     static QString caption(Button button);
@@ -40,6 +43,8 @@ public:
         Kind kind;
         Buttons buttons;
         int result;
+        // The button that Enter presses.
+        Button enter;
     };
 
     // Test hooks. While answers are queued, show() records the message, takes the first answer

@@ -38,10 +38,12 @@ QScreen* screenOf(const QWidget* widget)
 } // namespace
 
 MessageDialogWindow::MessageDialogWindow(const QString& text, MessageDialog::Kind kind,
-                                         MessageDialog::Buttons buttons, QWidget* parent)
+                                         MessageDialog::Buttons buttons, QWidget* parent,
+                                         MessageDialog::Button enter)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_buttonSet(buttons)
+      m_buttonSet(buttons),
+      m_enter(buttons.testFlag(enter) ? enter : MessageDialog::enterButton(buttons))
 {
     setWindowTitle(MessageDialog::title(kind));
     setModal(true);
@@ -91,9 +93,9 @@ MessageDialogWindow::MessageDialogWindow(const QString& text, MessageDialog::Kin
     layout->addLayout(messageRow);
     layout->addLayout(buttonRow);
 
-    if (QPushButton* enter = m_buttons.value(MessageDialog::enterButton(buttons))) {
-        enter->setDefault(true);
-        enter->setFocus();
+    if (QPushButton* enterButton = m_buttons.value(m_enter)) {
+        enterButton->setDefault(true);
+        enterButton->setFocus();
     }
 }
 
@@ -119,7 +121,7 @@ void MessageDialogWindow::keyPressEvent(QKeyEvent* event)
         event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     if (modifiers == Qt::NoModifier &&
         (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        if (QPushButton* enter = m_buttons.value(MessageDialog::enterButton(m_buttonSet)))
+        if (QPushButton* enter = m_buttons.value(m_enter))
             enter->click();
         return;
     }

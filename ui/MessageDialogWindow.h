@@ -12,8 +12,10 @@ class QPushButton;
 class MessageDialogWindow : public QDialog {
     Q_OBJECT
 public:
+    // enter: the button that Enter presses and that has the focus; 0 for the set's usual one.
     MessageDialogWindow(const QString& text, MessageDialog::Kind kind,
-                        MessageDialog::Buttons buttons, QWidget* parent = nullptr);
+                        MessageDialog::Buttons buttons, QWidget* parent = nullptr,
+                        MessageDialog::Button enter = MessageDialog::Button(0));
 
     QPushButton* button(MessageDialog::Button which) const { return m_buttons.value(which); }
     // Moves the dialog to the middle of its screen.
@@ -29,4 +31,5 @@ protected:
 private:
     QMap<MessageDialog::Button, QPushButton*> m_buttons;
     MessageDialog::Buttons m_buttonSet;
+    MessageDialog::Button m_enter;
 };

@@ -22,6 +22,20 @@ QString refusal(const QString& name, const tavrolin::CatalogueNode& other)
         .arg(name, entryName(other));
 }
 
+QString moveRefusal(const tavrolin::CatalogueNode& clashing, const tavrolin::CatalogueNode& other,
+                    bool separates)
+{
+    if (separates)
+        return QStringLiteral("\"%1\" und \"%2\" teilen sich eine Verzeichnisangabe, die "
+                              "das Verschieben nur einem von beiden lassen könnte. Der Eintrag "
+                              "wurde nicht verschoben!")
+            .arg(entryName(clashing), entryName(other));
+    return QStringLiteral("An der neuen Stelle hätte \"%1\" denselben Schlüssel wie \"%2\" "
+                          "und teilte mit ihm die Verzeichnisangabe. Der Eintrag wurde nicht "
+                          "verschoben!")
+        .arg(entryName(clashing), entryName(other));
+}
+
 QString notice(const tavrolin::CatalogueNode& other)
 {
     return QStringLiteral("Teilt die Verzeichnisangabe mit \"%1\"!").arg(entryName(other));

@@ -138,6 +138,7 @@ TForm1::TForm1(QWidget* parent)
     // After the handlers, so that it follows what they did.
     m_installedMarker = std::make_unique<InstalledCampaignMarker>(*this);
     m_missionToolTips = new MissionListToolTips(*this);
+    setUpArranging();
 
     TreeView1->setFocus();
     guarded([this] { FormCreate(); });
@@ -226,6 +227,8 @@ void TForm1::createMenus()
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
     Timer1->setInterval(2500);
+    // A coarse timer may end up to a twentieth early, before a rename is due.
+    Timer1->setTimerType(Qt::PreciseTimer);
 }
 
 void TForm1::createTopBar()
@@ -515,6 +518,8 @@ void TForm1::runFirstActivation()
 void TForm1::FormActivate()
 {
     tavrolin::catalogue_file::load(m_catalogue, catalogueFilePath());
+    restoreTreeExpansion();
+    m_expandInstalledGroup = true;
 
     namespace settings = tavrolin::settings;
     tavrolin::SettingsAccessor registry;
@@ -544,6 +549,7 @@ void TForm1::closeEvent(QCloseEvent* event)
         canClose = false;
     if (canClose) {
         saveWindowGeometry();
+        saveTreeExpansion();
         event->accept();
     } else {
         event->ignore();

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPersistentModelIndex>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -150,6 +151,9 @@ public:
     QMenu* PopupMenu1;
     QAction* GewhltenKnotenbearbeiten1;
     QAction* GewhltenKnotenlschen1;
+    // Strg+Umschalt+Pfeil hoch/runter: the selected node changes places with its sibling.
+    QAction* EintragNachOben1;
+    QAction* EintragNachUnten1;
 
     // Menu "&Hilfe".
     QMenu* Hilfe1;
@@ -211,6 +215,21 @@ public:
     void TreeView1Edited(tavrolin::CatalogueNode* node, const QString& newText);
     void Timer1Timer();
 
+    // Moving nodes: by the keys among their siblings, or by a drag anywhere in the tree.
+    void EintragNachOben1Click();
+    void EintragNachUnten1Click();
+    // Moves the node with its subtree to row among the children of newParent (nullptr: the top
+    // level), row counted without the node. Every node key that the move changes is renamed in
+    // one transaction of the store first, and the catalogue is saved. A move that would give
+    // two nodes one key is refused with a message; where the keys cannot be renamed, nothing
+    // moves. The node stays selected, in view.
+    void moveNode(tavrolin::CatalogueNode* node, tavrolin::CatalogueNode* newParent, int row);
+
+    // Which groups are expanded, kept in the settings store beside the window's size and
+    // place, each as the texts of its node from the top level down.
+    void saveTreeExpansion();
+    void restoreTreeExpansion();
+
     // Campaigns from downloaded archives and dropped folders.
     void KampagneausArchiv1Click();
     ArchiveImport* archiveImport() const { return m_archiveImport; }
@@ -263,7 +282,16 @@ private:
     // False, after telling the user, when the node would take the key of another node with the
     // text.
     bool renameKeepsKeysApart(const tavrolin::CatalogueNode& node, const QString& newText);
+    // The node's folder when an import unpacked it into "Kampagnen" in the catalogue folder and
+    // no other node uses it or a folder inside it; else empty.
+    QString unpackedFolderOf(const tavrolin::CatalogueNode& node) const;
     void settleCatalogueDirectory();
+    // Moves, kept expansion and the group of the installed campaign opened at start.
+    void setUpArranging();
+    void moveSelectedBy(int step);
+    QStringList expandedPaths() const;
+    void expandPaths(const QStringList& paths);
+    void expandInstalledGroupsAtStart();
     // The details panel: follows every change of the selected node.
     void setUpDetailsPanel();
     void queuePanelFollow();
@@ -295,6 +323,11 @@ private:
     bool m_panelFollowQueued = false;
     bool m_firstActivationQueued = false;
     bool m_firstActivationDone = false;
+    // The expanded groups before the catalogue was loaded anew, expanded again once it is.
+    QStringList m_expandedBeforeReload;
+    bool m_reexpandQueued = false;
+    // Until the installed campaign is first known after the start, its group opens for it.
+    bool m_expandInstalledGroup = false;
     // Marks the campaign the game holds; goes before the model and the catalogue.
     std::unique_ptr<InstalledCampaignMarker> m_installedMarker;
 };

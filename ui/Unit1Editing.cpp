@@ -6,7 +6,11 @@
 #include "catalogue/NodeKeyClash.h"
 #include "catalogue/NodeKeyMoves.h"
 #include "catalogue/NodePlace.h"
+#include "fingerprint/NodeFolders.h"
+#include "install/FileSystem.h"
+#include "store/RegistryBackend.h"
 #include "store/SettingsAccessor.h"
+#include "store/SettingsKeys.h"
 #include "ui/Forms.h"
 #include "ui/HandlerGuard.h"
 #include "ui/InPlaceEditorGuard.h"
@@ -17,9 +21,13 @@
 #include "ui/Unit5.h"
 #include "ui/widgets/TreeItemHitTest.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTimer>
+#include <exception>
 #include <utility>
 
 using tavrolin::CatalogueNode;
@@ -94,8 +102,12 @@ void TForm1::GewhltenKnotenbearbeiten1Click()
 
 void TForm1::GewhltenKnotenlschen1Click()
 {
-    if (MessageDialog::show(QStringLiteral("Gewählten Knoten wirklich löschen?"),
-                            MessageDialog::Kind::Confirmation,
+    const CatalogueNode* asked = selectedNode();
+    const QString question =
+        asked ? QStringLiteral("Gewählten Knoten \"%1\" wirklich löschen?")
+                    .arg(NodeKeyClashTexts::entryName(*asked))
+              : QStringLiteral("Gewählten Knoten wirklich löschen?");
+    if (MessageDialog::show(question, MessageDialog::Kind::Confirmation,
                             MessageDialog::Yes | MessageDialog::No) != MessageDialog::ResultYes)
         return;
     // Renames still waiting for Timer1 are saved and move their keys now, while every node
@@ -116,6 +128,17 @@ void TForm1::GewhltenKnotenlschen1Click()
             MessageDialog::Kind::Error, MessageDialog::Ok);
         return;
     }
+    // A campaign that an import unpacked into the catalogue folder may take its folder along to
+    // the wastebasket; unless the user says so, the folder stays.
+    const QString ownFolder = unpackedFolderOf(*node);
+    const bool toTrash =
+        !ownFolder.isEmpty() &&
+        MessageDialog::show(QStringLiteral("Der Ordner \"%1\" wurde beim Hinzufügen der Kampagne "
+                                           "entpackt, und kein anderer Eintrag verwendet ihn. "
+                                           "Soll er auch in den Papierkorb verschoben werden?")
+                                .arg(QDir::toNativeSeparators(ownFolder)),
+                            MessageDialog::Kind::Confirmation, MessageDialog::Yes | MessageDialog::No,
+                            MessageDialog::No) == MessageDialog::ResultYes;
     // The keys of the later siblings move with the tree in memory: where another program has
     // changed the file, the tree is first loaded anew, and the node is deleted there only where
     // it still stands, a leaf under the same texts at the same places.
@@ -134,8 +157,50 @@ void TForm1::GewhltenKnotenlschen1Click()
         tavrolin::node_keys::removeBeforeDeletion(registry, *node);
     }
     m_catalogue.remove(node);
-    if (saveCatalogue() && reloaded)
+    if (!saveCatalogue())
+        return;
+    if (reloaded)
         tellCatalogueReloaded(true);
+    // Never deleted for good: where the desktop has no wastebasket, the folder stays.
+    if (toTrash && !QFile::moveToTrash(ownFolder))
+        MessageDialog::show(QStringLiteral("Der Ordner \"%1\" konnte nicht in den Papierkorb "
+                                           "verschoben werden. Er bleibt erhalten.")
+                                .arg(QDir::toNativeSeparators(ownFolder)),
+                            MessageDialog::Kind::Warning, MessageDialog::Ok);
+}
+
+QString TForm1::unpackedFolderOf(const CatalogueNode& node) const
+{
+    std::string stored;
+    try {
+        tavrolin::SettingsAccessor registry;
+        if (registry.openKey(tavrolin::nodeKeyPath(node), false))
+            stored = registry.readString(tavrolin::settings::NodePathValue);
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (stored.empty())
+        return {};
+    const auto cleaned = [](const std::string& path) {
+        return QDir::cleanPath(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
+    };
+    const QString folder = cleaned(stored);
+    const QString campaigns = cleaned(tavrolin::install::resolvePath(
+        tavrolin::install::joinPath(m_catalogueDirectory, "\\Kampagnen")));
+    if (QFileInfo(folder).path() != campaigns || !QFileInfo(folder).isDir() ||
+        QFileInfo(folder).isSymLink())
+        return {};
+    // Another entry that shows this folder, or one inside it, keeps it.
+    for (const auto& other :
+         tavrolin::fingerprint::nodeFolders(m_catalogue, *tavrolin::openDefaultRegistry())) {
+        if (other.node == &node)
+            continue;
+        const QString used = cleaned(other.folder);
+        if (used == folder || used.startsWith(folder + QLatin1Char('/')) ||
+            folder.startsWith(used + QLatin1Char('/')))
+            return {};
+    }
+    return folder;
 }
 
 void TForm1::TreeView1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& pos)

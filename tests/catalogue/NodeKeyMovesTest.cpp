@@ -1,5 +1,6 @@
 #include "catalogue/NodeKeyMoves.h"
 
+#include "base/Errors.h"
 #include "catalogue/CatalogueTree.h"
 #include "store/RegistryBackend.h"
 #include "store/SettingsAccessor.h"
@@ -8,6 +9,9 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
+#include <stdexcept>
+#include <vector>
 
 using tavrolin::CatalogueNode;
 using tavrolin::CatalogueTree;
@@ -214,5 +218,299 @@ TEST_F(NodeKeyMovesTest, rename_movesTheKeyOnlyToAFreeName)
         writeKeys(row.before);
         moveAfterRename(row.oldKey, row.newKey);
         EXPECT_EQ(storedKeys(), row.after);
+    }
+}
+
+namespace {
+
+// Builds a tree from outline lines with one '>' per level.
+void buildTree(CatalogueTree& tree, std::initializer_list<const char*> lines)
+{
+    std::vector<CatalogueNode*> parents; // the last node of each level
+    for (std::string line : lines) {
+        const size_t level = line.find_first_not_of('>');
+        parents.resize(level);
+        CatalogueNode* node = tree.addLastChild(level ? parents.back() : nullptr, line.substr(level));
+        parents.push_back(node);
+    }
+}
+
+std::vector<std::string> outlineOf(const CatalogueTree& tree)
+{
+    std::vector<std::string> lines;
+    tree.forEachInTreeOrder([&](CatalogueNode* node) {
+        lines.push_back(std::string(static_cast<size_t>(node->level()), '>') + node->text());
+        return true;
+    });
+    return lines;
+}
+
+// The node at a path of texts joined by '/'; nullptr for the empty path (the top level).
+CatalogueNode* at(const CatalogueTree& tree, const std::string& path)
+{
+    CatalogueNode* found = nullptr;
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string text = path.substr(start, end - start);
+        const int count = found ? found->childCount() : tree.topLevelCount();
+        CatalogueNode* next = nullptr;
+        for (int row = 0; row < count && !next; ++row) {
+            CatalogueNode* candidate = found ? found->child(row) : tree.topLevelNode(row);
+            if (candidate->text() == text)
+                next = candidate;
+        }
+        if (!next)
+            throw std::runtime_error("no node " + path);
+        found = next;
+        start = end + 1;
+    }
+    return found;
+}
+
+void clearNodeKeys()
+{
+    SettingsAccessor registry;
+    registry.deleteKey(settings::NodeKeysRoot);
+}
+
+// Passes every call to the default store, but refuses the key creation of number failAt (from
+// 0) and every one after it.
+class FailingStore : public tavrolin::RegistryBackend {
+public:
+    explicit FailingStore(int failAt) : m_store(tavrolin::openDefaultRegistry()), m_failAt(failAt)
+    {
+    }
+    int creations() const { return m_creations; }
+
+    KeyHandle rootKey() const override { return m_store->rootKey(); }
+    std::optional<KeyHandle> openKey(KeyHandle parent, std::string_view subPath) override
+    {
+        return m_store->openKey(parent, subPath);
+    }
+    std::optional<KeyHandle> createKey(KeyHandle parent, std::string_view subPath) override
+    {
+        if (m_creations++ >= m_failAt)
+            return std::nullopt;
+        return m_store->createKey(parent, subPath);
+    }
+    void closeKey(KeyHandle key) override { m_store->closeKey(key); }
+    tavrolin::ValueStatus queryValue(KeyHandle key, std::string_view name,
+                                     tavrolin::RegistryValue& value) override
+    {
+        return m_store->queryValue(key, name, value);
+    }
+    bool setValue(KeyHandle key, const tavrolin::RegistryValue& value) override
+    {
+        return m_store->setValue(key, value);
+    }
+    bool deleteValue(KeyHandle key, std::string_view name) override
+    {
+        return m_store->deleteValue(key, name);
+    }
+    bool deleteKey(KeyHandle parent, std::string_view subPath) override
+    {
+        return m_store->deleteKey(parent, subPath);
+    }
+    std::vector<std::string> subkeyNames(KeyHandle key) override
+    {
+        return m_store->subkeyNames(key);
+    }
+    std::vector<tavrolin::RegistryValue> values(KeyHandle key) override
+    {
+        return m_store->values(key);
+    }
+    bool beginTransaction() override { return m_store->beginTransaction(); }
+    bool commitTransaction() override { return m_store->commitTransaction(); }
+    void rollbackTransaction() override { m_store->rollbackTransaction(); }
+
+private:
+    std::unique_ptr<tavrolin::RegistryBackend> m_store;
+    int m_failAt;
+    int m_creations = 0;
+};
+
+} // namespace
+
+// A move renames the key of every node whose text, level or index gives another key, once.
+TEST_F(NodeKeyMovesTest, move_renamesTheKeyOfEveryNodeWhoseKeyChanges)
+{
+    const struct {
+        const char* what;
+        std::initializer_list<const char*> tree;
+        std::string moved, newParent;
+        int row;
+        Keys before, after;
+        std::vector<std::string> outlineAfter;
+    } cases[] = {
+        {"up among siblings",
+         {"G", ">A", ">B", ">C"},
+         "G/C",
+         "G",
+         1,
+         {{"A10", "a"}, {"B11", "b"}, {"C12", "c"}},
+         {{"A10", "a"}, {"C11", "c"}, {"B12", "b"}},
+         {"G", ">A", ">C", ">B"}},
+        {"down among siblings",
+         {"G", ">A", ">B", ">C"},
+         "G/A",
+         "G",
+         2,
+         {{"A10", "a"}, {"B11", "b"}, {"C12", "c"}},
+         {{"B10", "b"}, {"C11", "c"}, {"A12", "a"}},
+         {"G", ">B", ">C", ">A"}},
+        {"siblings of one text trade their keys",
+         {"G", ">T", ">T", ">T"},
+         "G/T",
+         "G",
+         2,
+         {{"T10", "erstes"}, {"T11", "zweites"}, {"T12", "drittes"}},
+         {{"T10", "zweites"}, {"T11", "drittes"}, {"T12", "erstes"}},
+         {"G", ">T", ">T", ">T"}},
+        {"into another group: both ends renumbered",
+         {"G", ">A", ">B", ">C", "H", ">X", ">Y"},
+         "G/A",
+         "H",
+         1,
+         {{"A10", "a"}, {"B11", "b"}, {"C12", "c"}, {"X10", "x"}, {"Y11", "y"}},
+         {{"B10", "b"}, {"C11", "c"}, {"X10", "x"}, {"A11", "a"}, {"Y12", "y"}},
+         {"G", ">B", ">C", "H", ">X", ">A", ">Y"}},
+        {"a subtree to the top level: every level below follows",
+         {"G", ">S", ">>K", ">>>L", ">B", "H"},
+         "G/S",
+         "",
+         1,
+         {{"S10", "s"}, {"K20", "k"}, {"L30", "l"}, {"B11", "b"}, {"H01", "h"}},
+         {{"S01", "s"}, {"K10", "k"}, {"L20", "l"}, {"B10", "b"}, {"H02", "h"}},
+         {"G", ">B", "S", ">K", ">>L", "H"}},
+        {"two nodes that share a key keep sharing it, and it moves once",
+         {"G", ">S", ">>P", ">>>Z", ">>Q", ">>>Z"},
+         "G/S",
+         "",
+         0,
+         {{"S10", "s"}, {"P20", "p"}, {"Q21", "q"}, {"Z30", "z"}, {"G00", "g"}},
+         {{"S00", "s"}, {"P10", "p"}, {"Q11", "q"}, {"Z20", "z"}, {"G01", "g"}},
+         {"S", ">P", ">>Z", ">Q", ">>Z", "G"}},
+        {"nodes without a key are passed over",
+         {"G", ">A", ">B", ">C"},
+         "G/C",
+         "G",
+         0,
+         {{"B11", "b"}},
+         {{"B12", "b"}},
+         {"G", ">C", ">A", ">B"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        clearNodeKeys();
+        writeKeys(row.before);
+        CatalogueTree tree;
+        buildTree(tree, row.tree);
+        CatalogueNode* moved = at(tree, row.moved);
+        CatalogueNode* newParent = at(tree, row.newParent);
+        ASSERT_TRUE(tree.canMove(moved, newParent, row.row));
+
+        const node_keys::MovePlan plan = node_keys::planMove(tree, *moved, newParent, row.row);
+        ASSERT_EQ(plan.clashing, nullptr);
+        const auto store = tavrolin::openDefaultRegistry();
+        node_keys::renameForMove(*store, plan.renames);
+        tree.move(moved, newParent, row.row);
+
+        EXPECT_EQ(storedKeys(), row.after);
+        EXPECT_EQ(outlineOf(tree), row.outlineAfter);
+        const auto& siblings = tree.siblingsOf(moved);
+        for (size_t index = 0; index < siblings.size(); ++index)
+            EXPECT_EQ(siblings[index]->index(), static_cast<int>(index));
+    }
+}
+
+// A move that would give a node the key another node has, or part two nodes sharing one folder,
+// is refused before anything changes, naming both nodes.
+TEST_F(NodeKeyMovesTest, move_thatWouldBringTwoNodesToOneKey_isRefused)
+{
+    const struct {
+        const char* what;
+        std::initializer_list<const char*> tree;
+        std::string moved, newParent;
+        int row;
+        std::string clashing, other;
+        bool separates;
+    } cases[] = {
+        {"up onto the key of a node in another group",
+         {"G", ">A", ">B", "H", ">X", ">A"},
+         "H/A",
+         "H",
+         0,
+         "H/A",
+         "G/A",
+         false},
+        {"a sibling pushed onto another group's key",
+         {"G", ">Q", ">B", "H", ">B", ">Y"},
+         "H/Y",
+         "H",
+         0,
+         "H/B",
+         "G/B",
+         false},
+        {"a node below the moved one reaches another's level",
+         {"G", ">S", ">>K", "H", ">K"},
+         "G/S",
+         "",
+         2,
+         "G/S/K",
+         "H/K",
+         false},
+        {"two nodes sharing a key would be parted",
+         {"G", ">A", "H", ">A", ">B"},
+         "H/A",
+         "H",
+         1,
+         "H/A",
+         "G/A",
+         true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        CatalogueTree tree;
+        buildTree(tree, row.tree);
+        CatalogueNode* moved = at(tree, row.moved);
+        const node_keys::MovePlan plan =
+            node_keys::planMove(tree, *moved, at(tree, row.newParent), row.row);
+        EXPECT_EQ(plan.clashing, at(tree, row.clashing));
+        EXPECT_EQ(plan.other, at(tree, row.other));
+        EXPECT_EQ(plan.separates, row.separates);
+        EXPECT_TRUE(plan.renames.empty());
+    }
+}
+
+// Wherever the store fails during the renames, every key stays as it was; once it does not fail,
+// all of them move.
+TEST_F(NodeKeyMovesTest, move_whoseRenamesFailAnywhere_leavesEveryKey)
+{
+    const Keys before{{"A10", "a"}, {"B11", "b"}, {"C12", "c"}, {"Fremd00", "f"}};
+    const Keys after{{"B10", "b"}, {"C11", "c"}, {"A12", "a"}, {"Fremd00", "f"}};
+    CatalogueTree tree;
+    buildTree(tree, {"G", ">A", ">B", ">C"});
+    const node_keys::MovePlan plan = node_keys::planMove(tree, *at(tree, "G/A"), at(tree, "G"), 2);
+    ASSERT_EQ(plan.renames.size(), 3u);
+    clearNodeKeys();
+    writeKeys(before);
+    for (int failAt = 0;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        FailingStore store(failAt);
+        try {
+            node_keys::renameForMove(store, plan.renames);
+        } catch (const tavrolin::Error& error) {
+            EXPECT_STREQ(error.what(),
+                         "Die Schlüssel der verschobenen Einträge konnten nicht umbenannt werden");
+            EXPECT_EQ(storedKeys(), before);
+            ASSERT_LT(failAt, 100);
+            continue;
+        }
+        EXPECT_GT(failAt, 1); // it failed at least once on the way
+        EXPECT_EQ(storedKeys(), after);
+        break;
     }
 }

@@ -21,6 +21,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -74,10 +75,14 @@ private slots:
 
     void menuEntry_standsAfterDeleteAndOpensTheDownloadFolder();
     void menuEntry_addsIntoTheSelectedNodesTopLevelGroupAndShowsIt();
-    void menuEntry_withoutSelection_addsAtTheTopLevelAndWarnsOfMissingFiles();
+    void menuEntry_withoutSelection_addsIntoTheFirstGroupAndWarnsOfMissingFiles();
+    void withoutTarget_theFirstGroupButBackupsTakesIt_data();
+    void withoutTarget_theFirstGroupButBackupsTakesIt();
+    void sameCampaignAgain_asksFirstNamingTheEntry_data();
+    void sameCampaignAgain_asksFirstNamingTheEntry();
     void refusedArchive_showsItsReasonAndChangesNothing();
     void drop_ofAnArchiveOntoANode_addsIntoItsTopLevelGroup();
-    void drop_ofFoldersBesideTheNodes_addsThemAtTheTopLevelWithoutCopying();
+    void drop_ofFoldersBesideTheNodes_addsThemIntoTheFirstGroupWithoutCopying();
     void nameWhoseKeyAnotherNodeHas_getsTheNextFreeNumber_data();
     void nameWhoseKeyAnotherNodeHas_getsTheNextFreeNumber();
     void qtDialogs_speakGerman();
@@ -166,7 +171,7 @@ void ArchiveImportTest::menuEntry_addsIntoTheSelectedNodesTopLevelGroupAndShowsI
     QVERIFY(MessageDialog::history().isEmpty());
 }
 
-void ArchiveImportTest::menuEntry_withoutSelection_addsAtTheTopLevelAndWarnsOfMissingFiles()
+void ArchiveImportTest::menuEntry_withoutSelection_addsIntoTheFirstGroupAndWarnsOfMissingFiles()
 {
     std::vector<tavrolin::testing::ArchiveItem> items;
     for (const auto& item : campaignItems("")) {
@@ -178,14 +183,14 @@ void ArchiveImportTest::menuEntry_withoutSelection_addsAtTheTopLevelAndWarnsOfMi
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
     Form1->KampagneausArchiv1->trigger();
 
-    QCOMPARE(outline().last(), QStringLiteral("Halb fertig"));
+    QCOMPARE(outline(), (QStringList{"Gruppe", ">A", ">>A1", ">Halb fertig", "Einzeln"}));
     QCOMPARE(MessageDialog::history().size(), 1);
     const MessageDialog::Record warning = MessageDialog::history().first();
     QCOMPARE(warning.kind, MessageDialog::Kind::Warning);
     QVERIFY2(warning.text.contains(QStringLiteral("Mission 4")), qPrintable(warning.text));
     QVERIFY2(!warning.text.contains(QStringLiteral("Mission 5")), qPrintable(warning.text));
     QVERIFY(warning.text.contains(QStringLiteral("Ongame.ger")));
-    QCOMPARE(QString::fromStdString(storedPath("Halb fertig02")),
+    QCOMPARE(QString::fromStdString(storedPath("Halb fertig11")),
              m_env->path(QStringLiteral("start/Kampagnen/Halb fertig")));
 }
 
@@ -217,7 +222,7 @@ void ArchiveImportTest::drop_ofAnArchiveOntoANode_addsIntoItsTopLevelGroup()
     QVERIFY(QFileInfo(m_env->path(QStringLiteral("start/Kampagnen/Wüste/Maps"))).isDir());
 }
 
-void ArchiveImportTest::drop_ofFoldersBesideTheNodes_addsThemAtTheTopLevelWithoutCopying()
+void ArchiveImportTest::drop_ofFoldersBesideTheNodes_addsThemIntoTheFirstGroupWithoutCopying()
 {
     MissionFolders::writeCampaignFolder(*m_env, QStringLiteral("Spiele/Eigene"), "eigene");
     QDir().mkpath(m_env->path(QStringLiteral("Spiele/Leer")));
@@ -227,12 +232,12 @@ void ArchiveImportTest::drop_ofFoldersBesideTheNodes_addsThemAtTheTopLevelWithou
     drop({m_env->path(QStringLiteral("Spiele/Eigene")), m_env->path(QStringLiteral("Spiele/Leer"))},
          below);
 
-    QTRY_COMPARE(outline().last(), QStringLiteral("Eigene"));
+    QTRY_COMPARE(outline(), (QStringList{"Gruppe", ">A", ">>A1", ">Eigene", "Einzeln"}));
     QTRY_COMPARE(MessageDialog::history().size(), 1);
     QCOMPARE(MessageDialog::history().first().text,
              QStringLiteral("Kampagne nicht gefunden! Bitte das Verzeichnis überprüfen!"));
     QCOMPARE(outline().size(), 5);
-    QCOMPARE(QString::fromStdString(storedPath("Eigene02")), m_env->path(QStringLiteral("Spiele/Eigene")));
+    QCOMPARE(QString::fromStdString(storedPath("Eigene11")), m_env->path(QStringLiteral("Spiele/Eigene")));
     QVERIFY(!QFileInfo::exists(m_env->path(QStringLiteral("start/Kampagnen"))));
 }
 
@@ -271,6 +276,91 @@ void ArchiveImportTest::nameWhoseKeyAnotherNodeHas_getsTheNextFreeNumber()
     QCOMPARE(storedPath("A10"), std::string("/kampagnen/a"));
     QCOMPARE(Form1->selectedNode(), node(">" + added));
     QVERIFY(MessageDialog::history().isEmpty());
+}
+
+void ArchiveImportTest::withoutTarget_theFirstGroupButBackupsTakesIt_data()
+{
+    QTest::addColumn<QByteArray>("catalogue");
+    QTest::addColumn<QStringList>("campaigns"); // top-level nodes whose folder is stored
+    QTest::addColumn<QStringList>("outlineAfter");
+    QTest::newRow("Backups first: the group after it")
+        << QByteArray("Backups\r\n\tBackup0\r\nAlternative Kampagnen\r\nZweite\r\n")
+        << QStringList{}
+        << QStringList{"Backups", ">Backup0", "Alternative Kampagnen", ">Inselwelt", "Zweite"};
+    QTest::newRow("a campaign of its own at the top level is passed over")
+        << QByteArray("Einzeln\r\nGruppe\r\n\tA\r\n") << QStringList{"Einzeln00"}
+        << QStringList{"Einzeln", "Gruppe", ">A", ">Inselwelt"};
+    QTest::newRow("only Backups: the top level")
+        << QByteArray("Backups\r\n") << QStringList{}
+        << QStringList{"Backups", "Inselwelt"};
+    QTest::newRow("an empty catalogue: the top level")
+        << QByteArray() << QStringList{} << QStringList{"Inselwelt"};
+}
+
+// An archive added with nothing selected goes into the first top-level group that is not
+// "Backups", or to the top level when there is none.
+void ArchiveImportTest::withoutTarget_theFirstGroupButBackupsTakesIt()
+{
+    QFETCH(QByteArray, catalogue);
+    QFETCH(QStringList, campaigns);
+    QFETCH(QStringList, outlineAfter);
+    m_env->stopApplication();
+    m_env->writeFile(QStringLiteral("start/Campaigns.itm"), catalogue);
+    for (const QString& key : campaigns)
+        UiTestEnvironment::writeSetting(std::string(settings::NodeKeysRoot) + "\\" +
+                                            key.toStdString(),
+                                        settings::NodePathValue, "/kampagnen/einzeln");
+    QVERIFY(m_env->startApplication());
+    m_chosenFile = writeArchive(QStringLiteral("inselwelt.zip"), campaignItems("Inselwelt/"));
+    Form1->clearSelection();
+
+    Form1->KampagneausArchiv1->trigger();
+
+    QCOMPARE(outline(), outlineAfter);
+    QCOMPARE(Form1->selectedNode(), node(outlineAfter[outlineAfter.indexOf(QRegularExpression(
+                                             QStringLiteral(">?Inselwelt")))]));
+    QVERIFY(MessageDialog::history().isEmpty());
+}
+
+void ArchiveImportTest::sameCampaignAgain_asksFirstNamingTheEntry_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("outlineAfter");
+    QTest::newRow("Nein: nothing added, nothing left on disk")
+        << int(MessageDialog::ResultNo)
+        << QStringList{"Gruppe", ">A", ">>A1", ">Inselwelt", "Einzeln"};
+    QTest::newRow("Ja: added once more")
+        << int(MessageDialog::ResultYes)
+        << QStringList{"Gruppe", ">A", ">>A1", ">Inselwelt", ">Inselwelt (2)", "Einzeln"};
+}
+
+// An archive whose campaign the catalogue holds already, by the content of its files whatever
+// its name, is added only when the user says so; the question names the entry.
+void ArchiveImportTest::sameCampaignAgain_asksFirstNamingTheEntry()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, outlineAfter);
+    m_chosenFile = writeArchive(QStringLiteral("inselwelt.zip"), campaignItems("Inselwelt/"));
+    Form1->setSelectedNode(node(QStringLiteral(">A")));
+    Form1->KampagneausArchiv1->trigger();
+    QVERIFY(MessageDialog::history().isEmpty());
+
+    m_chosenFile = writeArchive(QStringLiteral("noch einmal.zip"), campaignItems("Anders benannt/"));
+    MessageDialog::setNextAnswer(answer);
+    Form1->KampagneausArchiv1->trigger();
+
+    QCOMPARE(MessageDialog::history().size(), 1);
+    const MessageDialog::Record asked = MessageDialog::history().first();
+    QCOMPARE(asked.kind, MessageDialog::Kind::Confirmation);
+    QCOMPARE(asked.buttons, MessageDialog::Yes | MessageDialog::No);
+    QVERIFY2(asked.text.contains(QStringLiteral("\"noch einmal.zip\"")), qPrintable(asked.text));
+    QVERIFY2(asked.text.contains(QStringLiteral("\"Gruppe > Inselwelt\"")), qPrintable(asked.text));
+    QStringList expected = outlineAfter;
+    if (answer == MessageDialog::ResultYes)
+        expected.replace(4, QStringLiteral(">Anders benannt"));
+    QCOMPARE(outline(), expected);
+    QCOMPARE(QFileInfo::exists(m_env->path(QStringLiteral("start/Kampagnen/Anders benannt"))),
+             answer == MessageDialog::ResultYes);
 }
 
 void ArchiveImportTest::qtDialogs_speakGerman()

@@ -15,11 +15,14 @@
 #include "ui/support/UiTestEnvironment.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -45,7 +48,13 @@ const QStringList SampleKeys{"A10=a", "B11=b", "C12=c", "Einzeln01=einzeln", "En
 
 const QString CatalogueFile = QStringLiteral("start/Campaigns.itm");
 
-const QString Question = QStringLiteral("Gewählten Knoten wirklich löschen?");
+// The question names the selected entry as the tree shows it.
+QString question(const QString& entry = {})
+{
+    return entry.isEmpty() ? QStringLiteral("Gewählten Knoten wirklich löschen?")
+                           : QStringLiteral("Gewählten Knoten \"%1\" wirklich löschen?").arg(entry);
+}
+const QString Question = question(QStringLiteral("Gruppe > A"));
 const QString NothingSelected = QStringLiteral("Kein Knoten ausgewählt!");
 const QString HasChildren =
     QStringLiteral("Der gewählte Knoten enthält untergeordnete Elemente, die eventuell Daten von "
@@ -165,6 +174,8 @@ private slots:
     void delete_movesTheKeysOfLaterSiblings_data();
     void delete_movesTheKeysOfLaterSiblings();
     void delete_afterARenameWhoseKeyCannotMove_reportsItAndStillDeletes();
+    void delete_ofAnUnpackedCampaign_offersTheWastebasketForItsFolder_data();
+    void delete_ofAnUnpackedCampaign_offersTheWastebasketForItsFolder();
 
     void shortcuts_duringAnEditActOnTheTreeNotOnTheText();
     void deleteKey_duringAnEdit_theQuestionTakesTheFocusAndTheEditIsAccepted_data();
@@ -599,7 +610,9 @@ void CatalogueEditingTest::delete_asksFirstThenChecksTheSelection()
 
     const QList<MessageDialog::Record>& shown = MessageDialog::history();
     QCOMPARE(shown.size(), 1 + messages.size());
-    QCOMPARE(shown[0].text, Question);
+    QCOMPARE(shown[0].text, question(selected.isEmpty() ? QString()
+                                     : selected == QStringLiteral(">A") ? QStringLiteral("Gruppe > A")
+                                                                        : selected));
     QCOMPARE(shown[0].kind, MessageDialog::Kind::Confirmation);
     QCOMPARE(shown[0].buttons, MessageDialog::Yes | MessageDialog::No);
     for (int i = 0; i < messages.size(); ++i) {
@@ -673,6 +686,82 @@ void CatalogueEditingTest::delete_afterARenameWhoseKeyCannotMove_reportsItAndSti
     QCOMPARE(outline(), expected);
     QCOMPARE(m_env->readFile(CatalogueFile), fileOf(expected));
     QCOMPARE(storedKeys(), (QStringList{"A10=a", "B11=b", "Einzeln01=einzeln", "Ende02=ende"}));
+}
+
+void CatalogueEditingTest::delete_ofAnUnpackedCampaign_offersTheWastebasketForItsFolder_data()
+{
+    QTest::addColumn<QString>("folder");      // the campaign's folder below the test's folder
+    QTest::addColumn<QString>("otherFolder"); // the folder of "Andere"
+    QTest::addColumn<bool>("trashUsable");
+    QTest::addColumn<QList<int>>("answers");  // to the messages in their order
+    QTest::addColumn<bool>("inTrash");
+    const QString unpacked = QStringLiteral("start/Kampagnen/Inselwelt");
+    QTest::newRow("Ja: the folder goes to the wastebasket")
+        << unpacked << "Spiele/Andere" << true
+        << QList<int>{MessageDialog::ResultYes, MessageDialog::ResultYes} << true;
+    QTest::newRow("Nein, the default: the folder stays")
+        << unpacked << "Spiele/Andere" << true
+        << QList<int>{MessageDialog::ResultYes, MessageDialog::ResultNo} << false;
+    QTest::newRow("a folder not unpacked by an import is not offered")
+        << "Spiele/Inselwelt" << "Spiele/Andere" << true
+        << QList<int>{MessageDialog::ResultYes} << false;
+    QTest::newRow("a folder another entry uses is not offered")
+        << unpacked << unpacked << true << QList<int>{MessageDialog::ResultYes} << false;
+    QTest::newRow("no wastebasket: said so, and the folder stays")
+        << unpacked << "Spiele/Andere" << false
+        << QList<int>{MessageDialog::ResultYes, MessageDialog::ResultYes, MessageDialog::ResultOk}
+        << false;
+}
+
+// Deleting a campaign whose folder an import unpacked into "Kampagnen" and that no other entry
+// uses asks whether the folder goes to the wastebasket too; it never goes for good.
+void CatalogueEditingTest::delete_ofAnUnpackedCampaign_offersTheWastebasketForItsFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, otherFolder);
+    QFETCH(bool, trashUsable);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, inTrash);
+    // The wastebasket of the test's own home folder, on the same disk as the campaign.
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", m_env->path(QStringLiteral("home/.local/share")).toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", oldDataHome); });
+    // The home folder must exist, or Qt looks for a wastebasket at the top of the disk.
+    QDir().mkpath(m_env->path(QStringLiteral("home/.local/share")));
+    if (!trashUsable)
+        m_env->writeFile(QStringLiteral("home/.local/share/Trash/files"), "kein Ordner");
+    m_env->writeFile(folder + QStringLiteral("/Maps/MISS200.WLD"), "karte");
+    const QString path = m_env->path(folder);
+    start("Gruppe\r\n\tInselwelt\r\n\tAndere\r\n",
+          {QStringLiteral("Inselwelt10=") + path,
+           QStringLiteral("Andere11=") + m_env->path(otherFolder)});
+    Form1->setSelectedNode(node(QStringLiteral(">Inselwelt")));
+    for (const int answer : answers)
+        MessageDialog::setNextAnswer(answer);
+
+    Form1->GewhltenKnotenlschen1->trigger();
+
+    const QList<MessageDialog::Record>& shown = MessageDialog::history();
+    QCOMPARE(shown.size(), answers.size());
+    QCOMPARE(shown[0].text, question(QStringLiteral("Gruppe > Inselwelt")));
+    if (answers.size() > 1) {
+        QCOMPARE(shown[1].kind, MessageDialog::Kind::Confirmation);
+        QVERIFY2(shown[1].text.contains(QStringLiteral("Papierkorb")), qPrintable(shown[1].text));
+        QVERIFY2(shown[1].text.contains(path), qPrintable(shown[1].text));
+        QCOMPARE(shown[1].enter, MessageDialog::No);
+    }
+    if (answers.size() > 2) {
+        QCOMPARE(shown[2].kind, MessageDialog::Kind::Warning);
+        QVERIFY2(shown[2].text.contains(QStringLiteral("nicht in den Papierkorb")),
+                 qPrintable(shown[2].text));
+    }
+    QCOMPARE(outline().mid(0, 2), (QStringList{"Gruppe", ">Andere"}));
+    QCOMPARE(m_env->readFile(CatalogueFile), QByteArray("Gruppe\r\n\tAndere\r\n"));
+    QCOMPARE(QFileInfo::exists(path + QStringLiteral("/Maps/MISS200.WLD")), !inTrash);
+    QCOMPARE(QFileInfo::exists(
+                 m_env->path(QStringLiteral("home/.local/share/Trash/files/Inselwelt/Maps/MISS200.WLD"))),
+             inTrash);
+    QVERIFY(ErrorBox::history().isEmpty());
 }
 
 // Shortcuts ------------------------------------------------------------------------------------

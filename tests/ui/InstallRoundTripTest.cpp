@@ -62,6 +62,7 @@ private slots:
     void campaignWithBackup_thenBackup_restoresTheGame();
     void markedMissionsOnly_areInstalled();
     void installWithBackup_thenInstallAgainWithoutAClick_restoresTheBackup();
+    void installWithBackup_afterTheCatalogueChangedOnDisk_keepsGroupsOpenAndShowsTheBackup();
 
 private:
     // Every member of the game folder holds the bytes written for the tag.
@@ -205,6 +206,38 @@ void InstallRoundTripTest::installWithBackup_thenInstallAgainWithoutAClick_resto
     }));
     QCOMPARE(caption, QStringLiteral("Installation von \"Backup0\":"));
     compareGameWith("original");
+}
+
+// The install loads the catalogue anew, which another program changed: the groups that were
+// open stay open, and the tree scrolls to the new backup node it selects.
+void InstallRoundTripTest::installWithBackup_afterTheCatalogueChangedOnDisk_keepsGroupsOpenAndShowsTheBackup()
+{
+    QByteArray catalogue = "Alternative Kampagnen\r\n\tMorvanta\r\n";
+    for (int part = 1; part <= 40; ++part)
+        catalogue += "\tTeil " + QByteArray::number(part) + "\r\n";
+    m_env->stopApplication();
+    m_env->writeFile(QStringLiteral("start/Campaigns.itm"), catalogue);
+    QVERIFY(m_env->startApplication());
+    tavrolin::CatalogueNode* group = Form1->catalogue().topLevelNode(0);
+    Form1->TreeView1->expand(Form1->catalogueModel()->indexOf(group));
+    clickNode(group->child(0));
+    m_env->writeFile(QStringLiteral("start/Campaigns.itm"), catalogue + "Neu\r\n");
+
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk); // loaded anew
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk); // installed
+    QVERIFY(installThroughDialog([&] {
+        QTest::mouseClick(Form6->ToolButton2, Qt::LeftButton);
+    }));
+    QCOMPARE(MessageDialog::history().last().text, Success);
+
+    tavrolin::CatalogueNode* backup = Form1->catalogue().topLevelNode(2)->child(0);
+    QCOMPARE(backup->text(), std::string("Backup0"));
+    QCOMPARE(Form1->selectedNode(), backup);
+    const QModelIndex groupIndex =
+        Form1->catalogueModel()->indexOf(Form1->catalogue().topLevelNode(0));
+    QTRY_VERIFY(Form1->TreeView1->isExpanded(groupIndex));
+    const QRect shown = Form1->TreeView1->visualRect(Form1->catalogueModel()->indexOf(backup));
+    QVERIFY(Form1->TreeView1->viewport()->rect().contains(shown.center()));
 }
 
 QTEST_MAIN(InstallRoundTripTest)

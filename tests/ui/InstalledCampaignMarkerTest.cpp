@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QFont>
 #include <QHelpEvent>
+#include <QIcon>
+#include <QImage>
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
@@ -84,6 +86,7 @@ private slots:
     void someMissionsInstalled_toolTipNamesThem();
     void filesCopiedByHand_areNoticed();
     void gameFolder_followsTheDetailsPanel();
+    void atStart_theGroupOfTheInstalledCampaignOpens_andItsTickShowsWhenSelected();
 
 private:
     void start(bool gameInRegistry);
@@ -212,6 +215,32 @@ void InstalledCampaignMarkerTest::gameFolder_followsTheDetailsPanel()
     QTest::mouseClick(Form1->CheckBox1, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(markOf(morvanta()), QString(), 10000);
     QCOMPARE(MessageDialog::history().size(), 0);
+    QCOMPARE(ErrorBox::history(), QStringList());
+}
+
+// At start the group that holds the campaign the game holds is expanded, another is not; on the
+// selected row the tick keeps its own picture, not one tinted in the selection's colour.
+void InstalledCampaignMarkerTest::atStart_theGroupOfTheInstalledCampaignOpens_andItsTickShowsWhenSelected()
+{
+    m_env->writeFile(QStringLiteral("start/Campaigns.itm"), "Andere\r\n"
+                                                            "\tLeer\r\n"
+                                                            "Alternative Kampagnen\r\n"
+                                                            "\tMorvanta\r\n");
+    MissionFolders::writeGameFolder(*m_env, QStringLiteral("spiel-morvanta"), "morvanta");
+    UiTestEnvironment::writeSetting("SOFTWARE\\BLUE_BYTE\\SETTLERS2", "PATH",
+                                    m_env->path("spiel-morvanta").toStdString());
+    QVERIFY(m_env->startApplication());
+    tavrolin::CatalogueNode* group = Form1->catalogue().topLevelNode(1);
+    tavrolin::CatalogueNode* installed = group->child(0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(markOf(installed), Installed, 10000);
+    QTRY_VERIFY(Form1->TreeView1->isExpanded(indexOf(group)));
+    QVERIFY(!Form1->TreeView1->isExpanded(indexOf(Form1->catalogue().topLevelNode(0))));
+
+    clickNode(installed);
+    QCOMPARE(Form1->selectedNode(), installed);
+    const QIcon tick = indexOf(installed).data(Qt::DecorationRole).value<QIcon>();
+    QCOMPARE(tick.pixmap(16, QIcon::Selected).toImage(), tick.pixmap(16, QIcon::Normal).toImage());
     QCOMPARE(ErrorBox::history(), QStringList());
 }
 

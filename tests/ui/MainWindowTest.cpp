@@ -524,7 +524,9 @@ void MainWindowTest::tree_primaryClickRaisesClickButKeysAndRightButtonDoNot()
     CatalogueTreeView* tree = Form1->TreeView1;
     QSignalSpy clicks(tree, &CatalogueTreeView::primaryClicked);
     QSignalSpy presses(tree, &CatalogueTreeView::mousePressed);
-    const QRect second = tree->visualRect(tree->model()->index(1, 0));
+    // The row spans the tree; its label starts at the left.
+    const QRect row = tree->visualRect(tree->model()->index(1, 0));
+    const QRect second(row.topLeft(), QSize(10, row.height()));
 
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
     QCOMPARE(clicks.size(), 1);

@@ -99,8 +99,10 @@ QString SingleInstanceTest::writeArchive(const QString& name, const std::string&
 {
     const QString file = m_env->path(QStringLiteral("Downloads/") + name);
     QDir().mkpath(QFileInfo(file).path());
-    tavrolin::testing::writeArchive(file.toStdString(), {"zip", "", "", ""},
-                                    tavrolin::testing::campaignItems(folder + "/"));
+    // Each campaign a content of its own: the same one twice would be asked about.
+    auto items = tavrolin::testing::campaignItems(folder + "/");
+    items.front().content += " of " + folder;
+    tavrolin::testing::writeArchive(file.toStdString(), {"zip", "", "", ""}, items);
     return file;
 }
 
@@ -111,7 +113,7 @@ void SingleInstanceTest::secondStart_handsItsArgumentsToTheFirstAndEnds()
     m_programs.push_back(startProgram({inselwelt}, m_env->path(QStringLiteral("start"))));
     QProcess& first = *m_programs.back();
     QVERIFY(first.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(catalogue().contains("\r\nInselwelt\r\n"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(catalogue().contains("\tInselwelt\r\n"), 20000);
 
     // A second start from another folder, with an archive named relative to it and a folder.
     writeArchive(QStringLiteral("wueste.zip"), "Wüste");
@@ -124,13 +126,13 @@ void SingleInstanceTest::secondStart_handsItsArgumentsToTheFirstAndEnds()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
 
-    // The first adds both at the top level, as a drop beside the nodes does, and runs on. Each
-    // folder is stored right after the catalogue is saved.
-    QTRY_COMPARE_WITH_TIMEOUT(storedPath("Eigene04"),
+    // The first adds both into its first group, as a drop beside the nodes does, and runs on.
+    // Each folder is stored right after the catalogue is saved.
+    QTRY_COMPARE_WITH_TIMEOUT(storedPath("Eigene12"),
                               m_env->path(QStringLiteral("Spiele/Eigene")).toStdString(), 20000);
-    QCOMPARE(catalogue(), QByteArray("Alternative Kampagnen\r\nBackups\r\nInselwelt\r\n"
-                                     "W\xFCste\r\nEigene\r\n"));
-    QCOMPARE(storedPath("W\xC3\xBCste03"),
+    QCOMPARE(catalogue(), QByteArray("Alternative Kampagnen\r\n\tInselwelt\r\n\tW\xFCste\r\n"
+                                     "\tEigene\r\nBackups\r\n"));
+    QCOMPARE(storedPath("W\xC3\xBCste11"),
              m_env->path(QStringLiteral("start/Kampagnen/Wüste")).toStdString());
     QCOMPARE(first.state(), QProcess::Running);
 }
@@ -156,7 +158,7 @@ void SingleInstanceTest::startAfterAKill_takesOverTheStaleLock()
     QProcess& after = *m_programs.back();
     QVERIFY(after.waitForFinished(20000));
     QCOMPARE(after.exitCode(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(catalogue().contains("\r\nInsel\r\n"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(catalogue().contains("\tInsel\r\n"), 20000);
     QCOMPARE(next.state(), QProcess::Running);
 }
 
@@ -184,8 +186,9 @@ void SingleInstanceTest::secondStart_bringsTheRunningWindowToTheFront()
 
     QTRY_VERIFY(Form1->isActiveWindow());
     QVERIFY(!Form1->isMinimized());
-    QTRY_COMPARE(CatalogueOutline::lines().last(), QStringLiteral("Insel"));
-    QCOMPARE(Form1->selectedNode(), CatalogueOutline::node(QStringLiteral("Insel")));
+    QTRY_VERIFY(CatalogueOutline::node(QStringLiteral(">Insel")));
+    QCOMPARE(CatalogueOutline::lines().first(), QStringLiteral("Alternative Kampagnen"));
+    QCOMPARE(Form1->selectedNode(), CatalogueOutline::node(QStringLiteral(">Insel")));
 }
 
 QTEST_MAIN(SingleInstanceTest)

@@ -1,0 +1,265 @@
+// Arranging the catalogue by hand: nodes moved by the keys or by a drag, and the expanded groups
+// kept across reloads and starts.
+#include "base/Errors.h"
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueNode.h"
+#include "catalogue/NodeKeyMoves.h"
+#include "catalogue/NodePlace.h"
+#include "store/RegistryBackend.h"
+#include "store/SettingsAccessor.h"
+#include "store/SettingsKeys.h"
+#include "ui/HandlerGuard.h"
+#include "ui/InstalledCampaignMarker.h"
+#include "ui/MessageDialog.h"
+#include "ui/NodeKeyClashTexts.h"
+#include "ui/Unit1.h"
+
+#include <QItemSelectionModel>
+#include <QTimer>
+#include <exception>
+#include <utility>
+#include <vector>
+
+using tavrolin::CatalogueNode;
+
+namespace {
+
+const QChar PathSeparator = QLatin1Char('\t');
+const QChar LineSeparator = QLatin1Char('\n');
+
+QString pathOf(const CatalogueNode& node)
+{
+    QStringList texts;
+    for (const CatalogueNode* up = &node; up; up = up->parent())
+        texts.prepend(QString::fromStdString(up->text()));
+    return texts.join(PathSeparator);
+}
+
+} // namespace
+
+void TForm1::setUpArranging()
+{
+    EintragNachOben1 = new QAction(QStringLiteral("Eintrag nach &oben verschieben"), this);
+    EintragNachOben1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up));
+    EintragNachUnten1 = new QAction(QStringLiteral("Eintrag nach u&nten verschieben"), this);
+    EintragNachUnten1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
+    for (QAction* action : {EintragNachOben1, EintragNachUnten1}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        TreeView1->addAction(action);
+    }
+    connect(EintragNachOben1, &QAction::triggered, this,
+            [this] { guarded([this] { EintragNachOben1Click(); }); });
+    connect(EintragNachUnten1, &QAction::triggered, this,
+            [this] { guarded([this] { EintragNachUnten1Click(); }); });
+
+    // A drop is handled once the drag has ended: a message must not open inside it.
+    connect(
+        m_model.get(), &CatalogueModel::moveRequested, this,
+        [this](const QPersistentModelIndex& node, const QPersistentModelIndex& newParent,
+               int row) {
+            guarded([&] {
+                if (CatalogueNode* moving = CatalogueModel::nodeAt(node))
+                    moveNode(moving, CatalogueModel::nodeAt(newParent), row);
+            });
+        },
+        Qt::QueuedConnection);
+
+    // A catalogue loaded anew (changed by another program) keeps the groups open that were.
+    connect(m_model.get(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (!m_reexpandQueued)
+            m_expandedBeforeReload = expandedPaths();
+    });
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] {
+        if (m_reexpandQueued)
+            return;
+        m_reexpandQueued = true;
+        // The load that reset the model adds its nodes after the reset.
+        QTimer::singleShot(0, this, [this] {
+            m_reexpandQueued = false;
+            expandPaths(std::exchange(m_expandedBeforeReload, {}));
+            TreeView1->scrollTo(TreeView1->currentIndex());
+        });
+    });
+
+    connect(m_installedMarker.get(), &InstalledCampaignMarker::updated, this,
+            &TForm1::expandInstalledGroupsAtStart);
+}
+
+void TForm1::EintragNachOben1Click()
+{
+    moveSelectedBy(-1);
+}
+
+void TForm1::EintragNachUnten1Click()
+{
+    moveSelectedBy(1);
+}
+
+void TForm1::moveSelectedBy(int step)
+{
+    CatalogueNode* node = selectedNode();
+    if (!node)
+        return;
+    const int count = node->parent() ? node->parent()->childCount() : m_catalogue.topLevelCount();
+    const int row = node->index() + step;
+    if (row < 0 || row >= count)
+        return;
+    moveNode(node, node->parent(), row);
+}
+
+void TForm1::moveNode(CatalogueNode* node, CatalogueNode* newParent, int row)
+{
+    namespace catalogue_file = tavrolin::catalogue_file;
+    namespace node_keys = tavrolin::node_keys;
+    // Renames still waiting for Timer1 are saved and move their keys first, so that the keys
+    // found under the present texts are the nodes' own. The indexes follow renames; a reload
+    // takes the nodes away, and with them this move.
+    const QPersistentModelIndex moving(m_model->indexOf(node));
+    const QPersistentModelIndex target(m_model->indexOf(newParent));
+    guarded([&] { finishPendingRenames(); });
+    if (!moving.isValid() || (newParent && !target.isValid()))
+        return;
+    node = CatalogueModel::nodeAt(moving);
+    newParent = CatalogueModel::nodeAt(target);
+    if (!m_catalogue.canMove(node, newParent, row) ||
+        (node->parent() == newParent && node->index() == row))
+        return;
+
+    // Where another program changed the file, the move is made on the file's catalogue, where
+    // the node and its new parent still stand under the same texts at the same places.
+    const bool reloaded = catalogue_file::changedOnDisk(m_catalogue, catalogueFilePath());
+    if (reloaded) {
+        const tavrolin::NodePlace nodePlace = tavrolin::placeOf(node);
+        const tavrolin::NodePlace parentPlace = tavrolin::placeOf(newParent);
+        catalogue_file::load(m_catalogue, catalogueFilePath());
+        if (!tavrolin::findPlace(m_catalogue, nodePlace, node) || !node ||
+            !tavrolin::findPlace(m_catalogue, parentPlace, newParent) ||
+            !m_catalogue.canMove(node, newParent, row)) {
+            tellCatalogueReloaded(false);
+            return;
+        }
+        setSelectedNode(node);
+    }
+
+    const node_keys::MovePlan plan = node_keys::planMove(m_catalogue, *node, newParent, row);
+    if (plan.clashing) {
+        MessageDialog::show(
+            NodeKeyClashTexts::moveRefusal(*plan.clashing, *plan.other, plan.separates),
+            MessageDialog::Kind::Error, MessageDialog::Ok);
+        return;
+    }
+    // The keys first: where they cannot all move, the node stays where it is.
+    node_keys::renameForMove(*tavrolin::openDefaultRegistry(), plan.renames);
+    CatalogueNode* oldParent = node->parent();
+    const int oldRow = node->index();
+    m_catalogue.move(node, newParent, row);
+    const QPersistentModelIndex moved(m_model->indexOf(node));
+
+    const auto keysBack = [&] {
+        try {
+            node_keys::renameForMove(*tavrolin::openDefaultRegistry(),
+                                     node_keys::reversed(plan.renames));
+        } catch (const std::exception&) {
+            // The first failure is the one to report.
+        }
+    };
+    bool saved = false;
+    try {
+        saved = saveCatalogue();
+    } catch (...) {
+        // The file keeps the old order: so do the tree and the keys.
+        m_catalogue.move(node, oldParent, oldRow);
+        keysBack();
+        setSelectedNode(node);
+        throw;
+    }
+    if (!saved) {
+        // Another program saved the file just now: its catalogue is loaded, without this move.
+        keysBack();
+        return;
+    }
+    if (reloaded)
+        tellCatalogueReloaded(true);
+    setSelectedNode(CatalogueModel::nodeAt(moved));
+}
+
+// Expansion ----------------------------------------------------------------------------------
+
+QStringList TForm1::expandedPaths() const
+{
+    QStringList paths;
+    m_catalogue.forEachInTreeOrder([&](CatalogueNode* node) {
+        if (node->hasChildren() && TreeView1->isExpanded(m_model->indexOf(node)))
+            paths << pathOf(*node);
+        return true;
+    });
+    return paths;
+}
+
+void TForm1::expandPaths(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    // Paths arrive in tree order, parents first; each is looked for among the children of the
+    // nodes that the path before it down to its parent found.
+    for (const QString& path : paths) {
+        const QStringList texts = path.split(PathSeparator);
+        std::vector<CatalogueNode*> level{nullptr};
+        for (const QString& text : texts) {
+            const std::string wanted = text.toStdString();
+            std::vector<CatalogueNode*> next;
+            for (CatalogueNode* parent : level) {
+                const int count = parent ? parent->childCount() : m_catalogue.topLevelCount();
+                for (int row = 0; row < count; ++row) {
+                    CatalogueNode* child = parent ? parent->child(row) : m_catalogue.topLevelNode(row);
+                    if (child->text() == wanted)
+                        next.push_back(child);
+                }
+            }
+            level = std::move(next);
+        }
+        for (CatalogueNode* found : level)
+            if (found && found->hasChildren())
+                TreeView1->expand(m_model->indexOf(found));
+    }
+}
+
+void TForm1::saveTreeExpansion()
+{
+    namespace settings = tavrolin::settings;
+    try {
+        tavrolin::SettingsAccessor registry;
+        registry.openKey(settings::WindowKey, true);
+        registry.writeString(settings::ExpandedGroupsValue,
+                             expandedPaths().join(LineSeparator).toStdString());
+    } catch (const std::exception&) {
+        // Like the window's place, a convenience: a store that cannot be written keeps the last.
+    }
+}
+
+void TForm1::restoreTreeExpansion()
+{
+    namespace settings = tavrolin::settings;
+    std::string stored;
+    try {
+        tavrolin::SettingsAccessor registry;
+        if (registry.openKey(settings::WindowKey, false))
+            stored = registry.readString(settings::ExpandedGroupsValue);
+    } catch (const std::exception&) {
+        return;
+    }
+    expandPaths(QString::fromStdString(stored).split(LineSeparator, Qt::SkipEmptyParts));
+}
+
+void TForm1::expandInstalledGroupsAtStart()
+{
+    if (!m_expandInstalledGroup)
+        return;
+    const auto installed = m_installedMarker->installedNodes();
+    for (const CatalogueNode* node : installed)
+        for (const CatalogueNode* up = node->parent(); up; up = up->parent())
+            TreeView1->expand(m_model->indexOf(up));
+    // The first answer after the start decides; an answer still awaiting a newer one does not.
+    if (!installed.empty() || m_installedMarker->isSettled())
+        m_expandInstalledGroup = false;
+}
