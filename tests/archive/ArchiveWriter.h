@@ -114,11 +114,13 @@ inline void writeArchive(const std::string& path, const ArchiveFormat& format,
         require(archive_write_add_filter_by_name(a, format.filter.c_str()) == ARCHIVE_OK, a);
     std::string options = format.options;
 #ifdef _WIN32
-    // On Windows the tar writers convert names to the code page unless told otherwise, and
-    // refuse what it cannot hold: names go as UTF-8, as the locale above makes them on Linux.
-    const bool tar = format.format == "pax" || format.format == "ustar" ||
-                     format.format == "gnutar" || format.format == "v7tar";
-    if (tar && options.find("hdrcharset") == std::string::npos)
+    // On Windows the zip and tar writers convert names to the ANSI code page unless told
+    // otherwise (a zip then without its UTF-8 mark, read back as DOS names), and refuse what it
+    // cannot hold: names go as UTF-8, as the locale above makes them on Linux.
+    const bool named = format.format == "zip" || format.format == "pax" ||
+                       format.format == "ustar" || format.format == "gnutar" ||
+                       format.format == "v7tar";
+    if (named && options.find("hdrcharset") == std::string::npos)
         options += std::string(options.empty() ? "" : ",") + "hdrcharset=UTF-8";
 #endif
     if (!options.empty())

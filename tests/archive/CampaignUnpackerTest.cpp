@@ -142,7 +142,7 @@ TEST_F(CampaignUnpackerTest, nestedRoot_unpacksOnlyItsSubtreeUnderItsName)
               fileItem("Paket/Kampagnen/Andere/Missions/x.rtx", "")}));
     const UnpackedCampaign campaign = unpackCampaign(file, campaigns());
     EXPECT_EQ(campaign.name, "Die Inseln");
-    EXPECT_EQ(campaign.folder, campaigns() + "/Die Inseln");
+    EXPECT_EQ(fs::path(campaign.folder), fs::path(campaigns() + "/Die Inseln"));
     EXPECT_TRUE(campaign.missingFiles.empty());
     // The campaign's folder, Maps, Missions, Txt, the 31 files and the readme, nothing else.
     EXPECT_EQ(leftovers().size(), 1u + 3u + 31u + 1u);
