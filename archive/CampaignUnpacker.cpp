@@ -892,8 +892,8 @@ void Unpacker::unpack(const Scan& scan, const fs::path& folder)
     }
     for (const auto& [from, to] : linkCopies) {
         // A link to a folder that holds the link itself would copy without end.
-        const std::string fromText = from.lexically_normal().string() + "/";
-        if (to.lexically_normal().string().starts_with(fromText))
+        const std::u8string fromText = from.lexically_normal().generic_u8string() + u8"/";
+        if (to.lexically_normal().generic_u8string().starts_with(fromText))
             continue;
         copyLinked(from, to, scan.bytesInRoot);
     }
