@@ -36,9 +36,16 @@ std::string readAll(const fs::path& path)
     return text.str();
 }
 
-void writeBytes(const fs::path& path, const std::string& bytes)
+std::string readAll(const std::string& utf8Path)
 {
-    std::ofstream(path, std::ios::binary) << bytes;
+    return readAll(fs::path(std::u8string(utf8Path.begin(), utf8Path.end())));
+}
+
+// The path is UTF-8 text, also where the system's narrow names are another code page.
+void writeBytes(const std::string& utf8Path, const std::string& bytes)
+{
+    std::ofstream(fs::path(std::u8string(utf8Path.begin(), utf8Path.end())), std::ios::binary)
+        << bytes;
 }
 
 // Bytes that no compression shrinks, the same for the same seed.
@@ -142,7 +149,7 @@ TEST_F(CampaignUnpackerTest, nestedRoot_unpacksOnlyItsSubtreeUnderItsName)
               fileItem("Paket/Kampagnen/Andere/Missions/x.rtx", "")}));
     const UnpackedCampaign campaign = unpackCampaign(file, campaigns());
     EXPECT_EQ(campaign.name, "Die Inseln");
-    EXPECT_EQ(campaign.folder, campaigns() + "/Die Inseln");
+    EXPECT_EQ(fs::path(campaign.folder), fs::path(campaigns() + "/Die Inseln"));
     EXPECT_TRUE(campaign.missingFiles.empty());
     // The campaign's folder, Maps, Missions, Txt, the 31 files and the readme, nothing else.
     EXPECT_EQ(leftovers().size(), 1u + 3u + 31u + 1u);

@@ -123,6 +123,9 @@ void StartUpTest::keyWithoutPfad_leavesDirectoryEmptyAndWritesNothing()
 
 void StartUpTest::unwritableStore_reportsPfadAndStartsAnyway()
 {
+#ifdef Q_OS_WIN
+    QSKIP("The settings store is the registry, which a test cannot make unwritable under Wine.");
+#endif
     // A settings folder below a plain file can be neither made nor opened, even by root.
     m_env->writeFile(QStringLiteral("blocker"), "file");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_env->path(QStringLiteral("blocker/config"))));
