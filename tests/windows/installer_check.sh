@@ -8,9 +8,9 @@
 #      HKCU names the new version, and the Start menu entry starts tavrolin.exe --benutzerordner
 #      in the program's folder with the program's icon;
 #   3. the program, started as the Start menu entry starts it, shows its main window
-#      "Tavrolin 1.02" (a screenshot is saved), creates %APPDATA%\Tavrolin with its catalogue and
-#      readme, ends when asked to close, and has written its settings below
-#      HKCU\Software\Varnek\Campaign;
+#      "Tavrolin 1.02" (a screenshot is saved), while it runs the installer refuses to run, and
+#      it creates %APPDATA%\Tavrolin with its catalogue and readme, ends when asked to close,
+#      and has written its settings below HKCU\Software\Varnek\Campaign;
 #   4. the same installer runs silently over that install;
 #   5. the uninstaller, started as the uninstall entry's QuietUninstallString says, removes the
 #      program's files, its folder, the Start menu entry and the uninstall entry, and keeps
@@ -208,6 +208,10 @@ if [[ -n $window ]]; then
     sleep 3
     import -window root "$out/installed-program.png"
     echo "Screenshot: $out/installed-program.png"
+    # Files in use cannot be replaced: the installer refuses and changes nothing.
+    code=$(run_silently "$installer" /S)
+    [[ $code == 2 ]] && pass "installer refuses while the program runs" ||
+        fail "the installer exited with $code while the program ran, not 2"
     wine taskkill /im tavrolin.exe >>"$out/wine.log" 2>&1
     for _ in $(seq 300); do
         kill -0 "$program_pid" 2>/dev/null || break
