@@ -7,7 +7,7 @@
 #   --windows-deps  also what scripts/build-windows-deps.sh needs to cross-build Qt, libarchive
 #                   and SQLite from Debian's sources, and Wine's fonts for Qt programs
 #   --windows-package  what scripts/package-windows.sh needs for the installer and the zip
-#                   (NSIS's makensis, zip, mingw-w64's strip)
+#                   and the installer check (NSIS's makensis, zip, unzip, mingw-w64's strip)
 #   --bench         Google Benchmark and the reference tools that the benchmark program measures
 #   --fuzz          clang with libFuzzer and the sanitizer runtimes
 #   --package       what CPack needs to make the Debian package
@@ -26,7 +26,7 @@ for option in "$@"; do
         --windows-deps)
             packages+=(g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev dpkg-dev tcl
                 qt6-base-dev-tools qt6-translations-l10n xz-utils fonts-wine) ;;
-        --windows-package) packages+=(nsis zip binutils-mingw-w64-x86-64) ;;
+        --windows-package) packages+=(nsis zip unzip binutils-mingw-w64-x86-64) ;;
         --bench) packages+=(libbenchmark-dev libarchive-tools coreutils) ;;
         --fuzz) packages+=(clang libclang-rt-14-dev) ;;
         --package) packages+=(file dpkg-dev) ;;

@@ -3,10 +3,10 @@
 # prefix:
 #   1. an earlier version (the stand-in program of standin.c, with a plugin that the current
 #      version no longer has) installs silently;
-#   2. the installer made from STAGE_DIR upgrades it silently: every file of the stage is in
-#      %LOCALAPPDATA%\Programs\Tavrolin, the earlier plugin is gone, the uninstall entry below
-#      HKCU names the new version, and the Start menu entry starts tavrolin.exe --benutzerordner
-#      in the program's folder with the program's icon;
+#   2. the installer that scripts/package-windows.sh makes from STAGE_DIR upgrades it
+#      silently: every file of the stage is in %LOCALAPPDATA%\Programs\Tavrolin, the earlier
+#      plugin is gone, the uninstall entry below HKCU names the new version, and the Start menu
+#      entry starts tavrolin.exe --benutzerordner in the program's folder with its icon;
 #   3. the program, started as the Start menu entry starts it, shows its main window
 #      "Tavrolin 1.02" (a screenshot is saved), while it runs the installer refuses to run, and
 #      it creates %APPDATA%\Tavrolin with its catalogue and readme, ends when asked to close,
@@ -15,12 +15,13 @@
 #   5. the uninstaller, started as the uninstall entry's QuietUninstallString says, removes the
 #      program's files, its folder, the Start menu entry and the uninstall entry, and keeps
 #      %APPDATA%\Tavrolin and the settings.
+# The portable zip of the same run must hold the same files as the installer.
 # Exits 77 (skipped) when there is no stage, that is no Windows build of the program (it needs
 # the Windows build of Qt from scripts/build-windows-deps.sh), or a tool is missing.
 #
 # Usage: tests/windows/installer_check.sh [STAGE_DIR]
 #   STAGE_DIR  the flat install of the Windows build (default: build-windows/stage)
-# Environment: TAVROLIN_INSTALLER_CHECK_DIR  where the installers, the Wine prefix, the logs and
+# Environment: TAVROLIN_INSTALLER_CHECK_DIR  where the packages, the Wine prefix, the logs and
 #              the screenshot go (default: build-windows-installer-check)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -32,8 +33,8 @@ skip() {
     exit 77
 }
 [[ -f $stage/tavrolin.exe ]] || skip "no Windows build of Tavrolin in $stage (scripts/build-windows.sh makes it; it needs the Windows build of Qt from scripts/build-windows-deps.sh)"
-for tool in makensis wine wineboot wineserver Xvfb jwm xdotool xwininfo import python3 \
-    x86_64-w64-mingw32-gcc; do
+for tool in makensis zip unzip wine wineboot wineserver Xvfb jwm xdotool xwininfo import python3 \
+    x86_64-w64-mingw32-gcc x86_64-w64-mingw32-strip; do
     command -v "$tool" >/dev/null || skip "$tool is missing (scripts/install-deps.sh --windows --windows-package)"
 done
 stage=$(cd "$stage" && pwd)
@@ -61,15 +62,29 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# --- The installers ---------------------------------------------------------------------------
-echo "Making the installers ..."
+# --- The packages ------------------------------------------------------------------------------
+echo "Making the packages ..."
 version=$(sed -n 's/^project(Tavrolin VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-installer=$("$root/packaging/windows/make-installer.sh" "$stage" "$out/current" "$version" \
-    2>"$out/makensis.log") || {
-    cat "$out/makensis.log"
-    echo "FAIL: makensis"
+TAVROLIN_WINDOWS_PACKAGE_DIR=$out/package "$root/scripts/package-windows.sh" "$stage" \
+    >"$out/package.log" 2>&1 || {
+    cat "$out/package.log"
+    echo "FAIL: scripts/package-windows.sh"
     exit 1
 }
+installer=$(tail -n2 "$out/package.log" | head -n1)
+archive=$(tail -n1 "$out/package.log")
+# What the packages carry: the stage with its programs and libraries stripped.
+packed=$out/package/Tavrolin-$version
+echo "Installer: $installer ($(stat -c %s "$installer") bytes)"
+echo "Portable zip: $archive ($(stat -c %s "$archive") bytes)"
+mkdir -p "$out/unzipped"
+if unzip -q "$archive" -d "$out/unzipped" && diff -r "$packed" "$out/unzipped/Tavrolin-$version" >/dev/null &&
+    [[ $(ls "$out/unzipped") == "Tavrolin-$version" ]]; then
+    pass "portable zip: every file of the stage in one folder Tavrolin-$version"
+else
+    fail "the portable zip does not hold the stage in one folder Tavrolin-$version"
+fi
+
 earlier_version=1.0.1.1
 "$root/tests/windows/make-standin-stage.sh" "$out/earlier-stage" >"$out/earlier.log" 2>&1 &&
     printf 'a plugin of the earlier version\n' >"$out/earlier-stage/styles/qveraltetstyle.dll" &&
@@ -79,7 +94,6 @@ earlier_version=1.0.1.1
     echo "FAIL: the earlier version's installer"
     exit 1
 }
-echo "Installer: $installer ($(stat -c %s "$installer") bytes)"
 
 # --- A fresh Wine prefix on a virtual display -------------------------------------------------
 export WINEPREFIX=$out/wineprefix
@@ -130,8 +144,8 @@ run_silently() {
 check_installed_files() {
     local file missing=0
     while IFS= read -r file; do
-        cmp -s "$stage/$file" "$install_dir/$file" || { fail "$1: $file not installed as staged"; missing=1; }
-    done < <(cd "$stage" && find . -type f -printf '%P\n')
+        cmp -s "$packed/$file" "$install_dir/$file" || { fail "$1: $file not installed as packed"; missing=1; }
+    done < <(cd "$packed" && find . -type f -printf '%P\n')
     [[ -f $install_dir/uninstall.exe ]] || { fail "$1: no uninstall.exe"; missing=1; }
     [[ $missing == 0 ]] && pass "$1: every file of the stage installed, with the uninstaller"
 }
