@@ -10,17 +10,26 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <locale.h>
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
+#include <zlib.h>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <locale.h>
 #include <stdlib.h>
 #include <unistd.h>
-#include <zlib.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -29,7 +38,24 @@ namespace tavrolin::archive {
 namespace {
 
 constexpr size_t ReadBlockSize = 64 * 1024;
+// The longest name of one file or folder, in bytes.
+#ifdef NAME_MAX
+constexpr size_t NameMax = NAME_MAX;
+#else
+constexpr size_t NameMax = 255;
+#endif
 
+// The file-system path of a UTF-8 text: on Windows the wide path, whatever the code page.
+fs::path nativePath(const std::string& utf8)
+{
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+#ifdef _WIN32
+// libarchive on Windows converts names through the system's own functions, whatever the locale:
+// nothing to set.
+class Utf8LocaleScope {};
+#else
 // libarchive hands out names in the thread's locale. Inside this scope that is UTF-8, whatever
 // the process's locale, so that UTF-8 names and names converted from DOS code pages come through.
 class Utf8LocaleScope {
@@ -54,6 +80,7 @@ private:
     locale_t m_locale;
     locale_t m_previous = LC_GLOBAL_LOCALE;
 };
+#endif
 
 std::string fileNameOf(const std::string& path)
 {
@@ -220,14 +247,14 @@ using ArchiveHandle = std::unique_ptr<struct archive, ArchiveDeleter>;
 
 bool startsWithProgramHeader(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(nativePath(path), std::ios::binary);
     char magic[2] = {};
     return file.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
 }
 
 bool startsWithGzipHeader(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(nativePath(path), std::ios::binary);
     unsigned char magic[2] = {};
     return file.read(reinterpret_cast<char*>(magic), 2) && magic[0] == 0x1F && magic[1] == 0x8B;
 }
@@ -237,8 +264,9 @@ bool startsWithGzipHeader(const std::string& path)
 ArchiveHandle openArchive(const std::string& path)
 {
     {
-        std::ifstream probe(path, std::ios::binary);
-        if (!probe || fs::is_directory(path))
+        std::ifstream probe(nativePath(path), std::ios::binary);
+        std::error_code ignored;
+        if (!probe || fs::is_directory(nativePath(path), ignored))
             refuse(Refusal::Unreadable, fileNameOf(path));
     }
     ArchiveHandle handle(archive_read_new());
@@ -260,7 +288,12 @@ ArchiveHandle openArchive(const std::string& path)
     archive_read_support_format_cab(a);
     archive_read_set_options(
         a, "zip:hdrcharset=CP850,rar:hdrcharset=CP850,lha:hdrcharset=CP850,cab:hdrcharset=CP850");
-    if (archive_read_open_filename(a, path.c_str(), ReadBlockSize) != ARCHIVE_OK) {
+#ifdef _WIN32
+    const int opened = archive_read_open_filename_w(a, nativePath(path).c_str(), ReadBlockSize);
+#else
+    const int opened = archive_read_open_filename(a, path.c_str(), ReadBlockSize);
+#endif
+    if (opened != ARCHIVE_OK) {
         if (startsWithProgramHeader(path))
             refuse(Refusal::Installer, fileNameOf(path));
         refuse(Refusal::NotAnArchive, fileNameOf(path));
@@ -417,7 +450,7 @@ std::optional<EntryPath> findCampaignRoot(const std::vector<Entry>& entries)
 std::string shortenedName(EntryPath path)
 {
     std::string& name = path.back();
-    if (name.size() > NAME_MAX) {
+    if (name.size() > NameMax) {
         size_t cut = 40;
         while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
             --cut; // not inside a character
@@ -504,7 +537,11 @@ private:
 // inflates would pass unnoticed: zlib reads the stream once and tests each member's sum.
 void Unpacker::checkGzipStream()
 {
+#ifdef _WIN32
+    gzFile stream = gzopen_w(nativePath(m_archivePath).c_str(), "rb");
+#else
     gzFile stream = gzopen(m_archivePath.c_str(), "rb");
+#endif
     if (!stream)
         refuse(Refusal::Unreadable, fileNameOf(m_archivePath));
     struct Closer {
@@ -597,7 +634,7 @@ Scan Unpacker::scan()
         if (!isWithin(entry.path, scan.root) || entry.path == scan.root)
             continue;
         for (size_t depth = scan.root.size(); depth < entry.path.size(); ++depth) {
-            if (entry.path[depth].size() > NAME_MAX)
+            if (entry.path[depth].size() > NameMax)
                 refuse(
                     Refusal::NameTooLong,
                     shortenedName(EntryPath(entry.path.begin(), entry.path.begin() + depth + 1)));
@@ -625,6 +662,94 @@ Scan Unpacker::scan()
     return scan;
 }
 
+// A new file that an entry unpacks into: never written through a link, never executable.
+// Blocks are written at their offsets, so that a sparse entry's holes stay zeros.
+class OutputFile {
+public:
+    explicit OutputFile(const fs::path& file) : m_file(file)
+    {
+#ifdef _WIN32
+        // FILE_FLAG_OPEN_REPARSE_POINT: a link in the file's place is replaced, not followed.
+        m_handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (m_handle == INVALID_HANDLE_VALUE)
+            fail("open", GetLastError());
+#else
+        m_descriptor =
+            ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_descriptor < 0)
+            fail("open", errno);
+#endif
+    }
+    ~OutputFile()
+    {
+#ifdef _WIN32
+        CloseHandle(m_handle);
+#else
+        ::close(m_descriptor);
+#endif
+    }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    void writeAt(const char* bytes, size_t size, std::uint64_t offset)
+    {
+        for (size_t written = 0; written < size;) {
+#ifdef _WIN32
+            OVERLAPPED place{};
+            const std::uint64_t at = offset + written;
+            place.Offset = static_cast<DWORD>(at);
+            place.OffsetHigh = static_cast<DWORD>(at >> 32);
+            DWORD count = 0;
+            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - written, 1u << 30));
+            if (!WriteFile(m_handle, bytes + written, chunk, &count, &place))
+                fail("write", GetLastError());
+            written += count;
+#else
+            const ssize_t result = ::pwrite(m_descriptor, bytes + written, size - written,
+                                            static_cast<off_t>(offset + written));
+            if (result < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail("write", errno);
+            }
+            written += static_cast<size_t>(result);
+#endif
+        }
+    }
+
+    void resize(std::uint64_t size)
+    {
+#ifdef _WIN32
+        LARGE_INTEGER end;
+        end.QuadPart = static_cast<LONGLONG>(size);
+        if (!SetFilePointerEx(m_handle, end, nullptr, FILE_BEGIN) || !SetEndOfFile(m_handle))
+            fail("truncate", GetLastError());
+#else
+        if (::ftruncate(m_descriptor, static_cast<off_t>(size)) != 0)
+            fail("truncate", errno);
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    [[noreturn]] void fail(const char* operation, DWORD error) const
+    {
+        throw fs::filesystem_error(operation, m_file,
+                                   std::error_code(int(error), std::system_category()));
+    }
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+#else
+    [[noreturn]] void fail(const char* operation, int error) const
+    {
+        throw fs::filesystem_error(operation, m_file,
+                                   std::error_code(error, std::generic_category()));
+    }
+    int m_descriptor = -1;
+#endif
+    fs::path m_file;
+};
+
 fs::path below(const fs::path& folder, const EntryPath& path, size_t skip)
 {
     fs::path result = folder;
@@ -637,16 +762,7 @@ void Unpacker::writeFile(struct archive* a, const Entry& entry, const fs::path& 
                          std::uint64_t total)
 {
     fs::create_directories(file.parent_path());
-    // Never through a link, and never executable.
-    const int descriptor =
-        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (descriptor < 0)
-        throw fs::filesystem_error("open", file, std::error_code(errno, std::generic_category()));
-    struct Closer {
-        int descriptor;
-        ~Closer() { ::close(descriptor); }
-    } closer{descriptor};
-
+    OutputFile output(file);
     const la_int64_t startPosition = archive_filter_bytes(a, -1);
     // A sparse entry stores only its data; its holes unpack to zeros all the same. The entry
     // counts as the larger of the bytes delivered and the file's extent, ending at its declared
@@ -674,25 +790,12 @@ void Unpacker::writeFile(struct archive* a, const Entry& entry, const fs::path& 
         delivered += size;
         end = std::max<std::uint64_t>(end, std::uint64_t(offset) + size);
         grow(std::max(delivered, end));
-        const auto* bytes = static_cast<const char*>(block);
-        for (size_t written = 0; written < size;) {
-            const ssize_t result = ::pwrite(descriptor, bytes + written, size - written,
-                                            static_cast<off_t>(offset + written));
-            if (result < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw fs::filesystem_error("write", file,
-                                           std::error_code(errno, std::generic_category()));
-            }
-            written += static_cast<size_t>(result);
-        }
+        output.writeAt(static_cast<const char*>(block), size, std::uint64_t(offset));
         report(UnpackProgress::Phase::Unpacking, m_written, total);
     }
     // A sparse file's trailing hole.
     grow(std::max(produced, entry.size));
-    if (::ftruncate(descriptor, static_cast<off_t>(std::max(end, entry.size))) != 0)
-        throw fs::filesystem_error("truncate", file,
-                                   std::error_code(errno, std::generic_category()));
+    output.resize(std::max(end, entry.size));
 }
 
 void Unpacker::copyLinkedFile(const fs::path& from, const fs::path& to, std::uint64_t total)
@@ -799,11 +902,23 @@ void Unpacker::unpack(const Scan& scan, const fs::path& folder)
 // A new empty folder with a unique name inside parent.
 fs::path makeTemporaryFolder(const fs::path& parent)
 {
+#ifdef _WIN32
+    std::random_device random;
+    for (int attempt = 0;; ++attempt) {
+        const fs::path folder = parent / (".tavrolin-entpacken-" + std::to_string(random()));
+        std::error_code error;
+        if (fs::create_directory(folder, error))
+            return folder;
+        if (error || attempt >= 100)
+            throw fs::filesystem_error("create_directory", folder, error);
+    }
+#else
     std::string pattern = (parent / ".tavrolin-entpacken-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw fs::filesystem_error("mkdtemp", parent,
                                    std::error_code(errno, std::generic_category()));
     return pattern;
+#endif
 }
 
 // Renames folder to the first free name among name, "name (2)" ...; never replaces anything.
@@ -813,6 +928,16 @@ fs::path moveIntoPlace(const fs::path& folder, const fs::path& parent, const std
         const std::string candidate = numberedName(name, attempt);
         const fs::path destination = parent / fs::path(std::u8string(candidate.begin(),
                                                                      candidate.end()));
+#ifdef _WIN32
+        // Without MOVEFILE_REPLACE_EXISTING, a move never replaces what stands there.
+        if (MoveFileExW(folder.c_str(), destination.c_str(), 0))
+            return destination;
+        const DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+            continue;
+        throw fs::filesystem_error("rename", folder, destination,
+                                   std::error_code(int(error), std::system_category()));
+#else
         if (::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, destination.c_str(),
                         RENAME_NOREPLACE) == 0)
             return destination;
@@ -828,6 +953,7 @@ fs::path moveIntoPlace(const fs::path& folder, const fs::path& parent, const std
         }
         throw fs::filesystem_error("rename", folder, destination,
                                    std::error_code(errno, std::generic_category()));
+#endif
     }
 }
 
@@ -842,7 +968,7 @@ std::string utf8Text(const fs::path& path)
 UnpackedCampaign unpackCampaign(const std::string& archivePath, const std::string& campaignsFolder,
                                 const ProgressCallback& progress, const UnpackLimits& limits)
 {
-    const Utf8LocaleScope utf8Locale;
+    [[maybe_unused]] const Utf8LocaleScope utf8Locale;
     Unpacker unpacker(archivePath, progress, limits);
     const Scan scan = unpacker.scan();
 

@@ -74,10 +74,18 @@ std::filesystem::path FingerprintCache::defaultFile()
     if (xdgCacheHome && *xdgCacheHome && std::filesystem::path(xdgCacheHome).is_absolute()) {
         cacheHome = xdgCacheHome;
     } else {
+#ifdef _WIN32
+        // The user's local application data, which is not copied between computers.
+        const wchar_t* localAppData = _wgetenv(L"LOCALAPPDATA");
+        if (!localAppData || !*localAppData)
+            return {};
+        return std::filesystem::path(localAppData) / "Tavrolin" / "fingerprints.sqlite3";
+#else
         const char* home = std::getenv("HOME");
         if (!home || !*home)
             return {};
         cacheHome = std::filesystem::path(home) / ".cache";
+#endif
     }
     return cacheHome / "tavrolin" / "fingerprints.sqlite3";
 }
@@ -92,10 +100,14 @@ void FingerprintCache::open()
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (attempt > 0) {
             std::filesystem::remove(m_file, ignored);
-            std::filesystem::remove(m_file.string() + "-journal", ignored);
+            std::filesystem::path journal = m_file;
+            journal += "-journal";
+            std::filesystem::remove(journal, ignored);
         }
+        // SQLite takes the file's name as UTF-8 on every system.
+        const std::u8string name = m_file.u8string();
         const Loaded loaded =
-            sqlite3_open_v2(m_file.c_str(), &m_database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+            sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &m_database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) == SQLITE_OK
                 ? load()
                 : Loaded::Damaged;

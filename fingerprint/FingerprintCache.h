@@ -25,8 +25,8 @@ public:
     FingerprintCache(const FingerprintCache&) = delete;
     FingerprintCache& operator=(const FingerprintCache&) = delete;
 
-    // $XDG_CACHE_HOME/tavrolin/fingerprints.sqlite3 (~/.cache when unset or relative); empty
-    // when neither is known.
+    // $XDG_CACHE_HOME/tavrolin/fingerprints.sqlite3 (~/.cache when unset or relative; on
+    // Windows %LOCALAPPDATA%\Tavrolin\fingerprints.sqlite3 then); empty when neither is known.
     static std::filesystem::path defaultFile();
 
     // The hash recorded for this version of the file, if it can be trusted.

@@ -1,10 +1,16 @@
 #include "gamefinder/GameFolderLookup.h"
 
-#include "gamefinder/WineRegistryReader.h"
 #include "install/FileSystem.h"
 #include "store/SettingsAccessor.h"
 #include "store/SettingsKeys.h"
 
+#ifdef _WIN32
+#include "store/Win32RegistryBackend.h"
+#else
+#include "gamefinder/WineRegistryReader.h"
+#endif
+
+#include <exception>
 #include <map>
 #include <mutex>
 
@@ -12,6 +18,7 @@ namespace tavrolin::gamefinder {
 
 namespace {
 
+#ifndef _WIN32
 // A 32-bit installer writes into the 32-bit view of a 64-bit prefix; a 32-bit prefix has only
 // the key itself. The game, a 32-bit program, reads the first where both exist.
 const std::vector<std::string> GameKeyPaths = {
@@ -26,6 +33,7 @@ struct CachedRead {
 
 std::mutex cacheMutex;
 std::map<std::string, CachedRead> cache; // by the path of system.reg
+#endif
 
 bool holdsGame(const std::string& folder)
 {
@@ -33,6 +41,18 @@ bool holdsGame(const std::string& folder)
 }
 
 } // namespace
+
+#ifdef _WIN32
+
+// Wine prefixes are a Linux matter: on Windows there are none to read.
+std::optional<std::string> readGamePathOfPrefix(const std::string&)
+{
+    return std::nullopt;
+}
+
+void clearGameFolderCache() {}
+
+#else
 
 std::optional<std::string> readGamePathOfPrefix(const std::string& prefixFolder)
 {
@@ -59,6 +79,8 @@ void clearGameFolderCache()
     const std::lock_guard lock(cacheMutex);
     cache.clear();
 }
+
+#endif
 
 GameFolderLookup lookUpGameFolderInWinePrefixes(const SearchPlaces& places)
 {
@@ -96,7 +118,28 @@ GameFolderLookup lookUpGameFolder(RegistryBackend& store, const SearchPlaces& pl
 GameFolderLookup lookUpGameFolder()
 {
     const auto store = openDefaultRegistry();
+#ifdef _WIN32
+    GameFolderLookup found = lookUpGameFolder(*store, SearchPlaces{});
+    if (found.source != GameFolderSource::Nothing)
+        return found;
+    std::unique_ptr<RegistryBackend> machine;
+    try {
+        machine = openMachineRegistry();
+    } catch (const std::exception&) {
+        return found;
+    }
+    std::string entry;
+    {
+        SettingsAccessor registry(*machine);
+        registry.openKey(settings::GameRegistryKey, false);
+        entry = registry.readString(settings::GameRegistryValue);
+    }
+    if (entry.empty())
+        return found;
+    return {GameFolderSource::Machine, entry, entry, {}, holdsGame(entry)};
+#else
     return lookUpGameFolder(*store, SearchPlaces::fromEnvironment());
+#endif
 }
 
 std::string describeGameFolder(const GameFolderLookup& lookup)
@@ -107,11 +150,14 @@ std::string describeGameFolder(const GameFolderLookup& lookup)
                "Wine-Präfix.";
     case GameFolderSource::Store:
     case GameFolderSource::WinePrefix:
+    case GameFolderSource::Machine:
         break;
     }
     std::string text = "S2-Verzeichnis: " + lookup.folder + "\n";
     if (lookup.source == GameFolderSource::Store)
         text += "Herkunft: eigene Registry (mit tavrolin-reg gesetzt)\n";
+    else if (lookup.source == GameFolderSource::Machine)
+        text += "Herkunft: Registry (HKLM\\SOFTWARE\\BLUE_BYTE\\SETTLERS2)\n";
     else
         text += "Herkunft: Wine-Präfix " + lookup.prefix.folder + " (" + lookup.prefix.launcher +
                 ")\nEintrag PATH: " + lookup.rawValue + "\n";

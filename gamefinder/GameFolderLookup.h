@@ -11,7 +11,8 @@ namespace tavrolin::gamefinder {
 enum class GameFolderSource {
     Nothing,    // no entry anywhere
     Store,      // our own settings store (set with tavrolin-reg)
-    WinePrefix, // the registry of one of the user's Wine prefixes
+    WinePrefix, // the registry of one of the user's Wine prefixes (Linux)
+    Machine,    // the machine's registry, where the game's installer wrote it (Windows)
 };
 
 // The game folder that an install with the registry box ticked would use now, and where it
@@ -34,7 +35,9 @@ struct GameFolderLookup {
 // lookup costs a few file tests. Reads only: nothing is written into a prefix or the store.
 // Throws Error as SettingsAccessor::readString does when the store's value is not text.
 GameFolderLookup lookUpGameFolder(RegistryBackend& store, const SearchPlaces& places);
-// The same with the platform's default store and the places of the environment.
+// The same with the platform's default store and the places of the environment. On Windows,
+// where Wine prefixes are no matter, the store first and then the machine's registry in the
+// view of 32-bit programs, which the game's installer wrote.
 GameFolderLookup lookUpGameFolder();
 
 // Only the Wine prefixes, as lookUpGameFolder asks them; source is Nothing or WinePrefix.

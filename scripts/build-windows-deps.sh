@@ -9,8 +9,9 @@
 # a hash of the build options; a finished prefix is reused as long as they match. Takes about
 # 45 minutes on two cores the first time. Progress goes to stderr, the prefix to stdout.
 #
-# Usage: scripts/build-windows-deps.sh [--keep-build]
+# Usage: scripts/build-windows-deps.sh [--keep-build | --check]
 #   --keep-build  keep the build folders (below ~/.cache/tavrolin/build/) after success
+#   --check       build nothing: print the prefix and exit 0 when it is complete, else exit 1
 # Environment: TAVROLIN_CACHE_DIR (default ~/.cache/tavrolin), JOBS (default nproc).
 #
 # Building a program against the prefix:
@@ -31,9 +32,11 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 keep_build=false
+check_only=false
 for option in "$@"; do
     case "$option" in
         --keep-build) keep_build=true ;;
+        --check) check_only=true ;;
         *) echo "Unknown option: $option" >&2; exit 2 ;;
     esac
 done
@@ -108,9 +111,15 @@ xxhash_cflags=(-O2)
 log() { echo "build-windows-deps: $*" >&2; }
 die() { log "$*"; exit 1; }
 
-"$root/scripts/install-deps.sh" --windows-deps >&2
+if ! $check_only; then
+    "$root/scripts/install-deps.sh" --windows-deps >&2
+fi
 
 toolchain_source=$root/cmake/windows-deps/toolchain.cmake
+# Without the compiler or the host tools no prefix can be complete: a check just says no.
+if $check_only && ! { command -v "$cxx" && dpkg-query -W qt6-base-dev-tools; } >/dev/null 2>&1; then
+    exit 1
+fi
 compiler_version=$($cxx -dumpfullversion)
 host_qt=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)
 [[ $host_qt == "$qt_version"[+~-]* ]] ||
@@ -129,6 +138,11 @@ prefix=$cache/$name
 work=$cache/build/$name
 sources=$cache/src
 stamp=$prefix/.complete
+if $check_only; then
+    [[ -f $stamp ]] || exit 1
+    echo "$prefix"
+    exit 0
+fi
 mkdir -p "$cache"
 
 # One run at a time per cache: a second one waits, then finds the prefix done.

@@ -1,16 +1,37 @@
 #!/usr/bin/env bash
-# Builds the core (catalogue, install, tavrolin-reg and their tests) as Windows programs with
-# mingw-w64 and runs the tests under Wine, whose registry backs the settings store there.
-# Installs mingw-w64 and Wine when missing. The output ends with CTest's summary.
+# Builds Tavrolin as Windows programs with mingw-w64 and runs its tests under Wine, whose
+# registry backs the settings store there. Installs mingw-w64 and Wine when missing.
+#
+# With the cached Qt and libraries for Windows (scripts/build-windows-deps.sh, built once), it
+# builds the whole program (scripts/build-windows.sh) and runs every test that is not about
+# Linux alone: the core tests and the Qt tests of the windows, headless on Qt's offscreen
+# platform. Without that cache it builds and runs the core tests only (catalogue, settings
+# store, install, preview, tavrolin-reg), as it never builds the cache itself. The first line
+# says which suite runs; the output ends with CTest's summary.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAVROLIN_WINDOWS_BUILD_DIR:-$root/build-windows}
+jobs=${JOBS:-$(nproc)}
 "$root/scripts/install-deps.sh" --windows
 
-cmake -S "$root" -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-Release} -DTAVROLIN_BUILD_UI=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)"
+if prefix=$("$root/scripts/build-windows-deps.sh" --check); then
+    echo "test-windows: the whole program and its tests (core and windows), with the Windows Qt in $prefix"
+    TAVROLIN_WINDOWS_BUILD_DIR=$build JOBS=$jobs "$root/scripts/build-windows.sh" "$build/stage"
+    # The tests find the Qt and mingw runtime DLLs in the prefix, and Qt its plugins there.
+    export WINEPATH="$prefix/bin"
+    whole=true
+else
+    echo "test-windows: the core tests only; no Windows Qt in ~/.cache/tavrolin (scripts/build-windows-deps.sh builds it)"
+    # A build folder of the whole program has another toolchain, which CMake cannot change.
+    if [[ -f $build/CMakeCache.txt ]] && grep -q "^QT_CHAINLOAD_TOOLCHAIN_FILE:" "$build/CMakeCache.txt"; then
+        rm -rf "$build"
+    fi
+    cmake -S "$root" -B "$build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+        -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-Release} -DTAVROLIN_BUILD_UI=OFF >/dev/null
+    cmake --build "$build" -j"$jobs"
+    whole=false
+fi
 
 # One fresh Wine prefix per run, inside the build folder. No display: nothing may open a window.
 # The ANSI code page follows the locale; the C locale gives Windows-1252, as on a German Windows.
@@ -29,6 +50,15 @@ mkdir -p "$WINEPREFIX"
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wineserver -p >/dev/null 2>&1
 wine cmd /c exit >/dev/null 2>&1
+if $whole; then
+    # Debian's Wine registers no fonts of its own; without them Qt falls back to a face that
+    # cuts the dots off capital umlauts.
+    fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    mkdir -p "$fonts"
+    for font in /usr/share/wine/fonts/*.ttf; do
+        [[ -e $font ]] && ln -sf "$font" "$fonts/"
+    done
+fi
 
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+ctest --output-on-failure -j"$jobs" --timeout 600

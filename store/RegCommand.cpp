@@ -16,7 +16,6 @@ namespace tavrolin {
 namespace {
 
 constexpr const char* ProgramName = "tavrolin-reg";
-constexpr const char* RootName = "HKEY_LOCAL_MACHINE";
 constexpr const char* NotFoundMessage =
     "ERROR: The system was unable to find the specified registry key or value.";
 constexpr const char* AccessDeniedMessage = "ERROR: Access is denied.";
@@ -33,7 +32,7 @@ const char* const GeneralUsage =
 
   KEY   HKLM\path or HKEY_LOCAL_MACHINE\path, e.g. "HKLM\SOFTWARE\BLUE_BYTE\SETTLERS2".
         Names are compared without regard to case.
-
+@ROOTNOTE@
 Type "tavrolin-reg OPERATION /?" for the options of one operation.
 )";
 
@@ -73,6 +72,21 @@ const char* const DeleteUsage = R"(tavrolin-reg delete KEY [/v NAME | /ve | /va]
 
 Example: tavrolin-reg delete "HKLM\SOFTWARE\Varnek\Campaign\Verzeichnis\Alpha112" /f
 )";
+
+// The usage text for a store of the given root: every "HKLM" and "HKEY_LOCAL_MACHINE" in it
+// named as that root, the note on where the store lies put in.
+std::string usageFor(std::string text, const RegCommand::Root& root)
+{
+    const auto replaceAll = [&text](const std::string& from, const std::string& to) {
+        for (size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    };
+    replaceAll("HKEY_LOCAL_MACHINE", root.longName);
+    replaceAll("HKLM", root.shortName);
+    replaceAll("@ROOTNOTE@", root.note);
+    return text;
+}
 
 std::string lowerAscii(std::string text)
 {
@@ -249,9 +263,21 @@ struct RegCommand::Options {
     bool hasData = false;
 };
 
+RegCommand::Root RegCommand::platformRoot()
+{
+#ifdef _WIN32
+    return {"HKEY_CURRENT_USER", "HKCU",
+            "        On Windows the store is the current user's part of the registry,\n"
+            "        HKEY_CURRENT_USER (HKCU): the program's settings are in\n"
+            "        HKCU\\Software\\Varnek\\Campaign.\n"};
+#else
+    return {"HKEY_LOCAL_MACHINE", "HKLM", ""};
+#endif
+}
+
 RegCommand::RegCommand(RegistryBackend& backend, std::istream& input, std::ostream& output,
-                       std::ostream& errors)
-    : m_backend(backend), m_input(input), m_output(output), m_errors(errors)
+                       std::ostream& errors, Root root)
+    : m_backend(backend), m_input(input), m_output(output), m_errors(errors), m_root(root)
 {
 }
 
@@ -262,7 +288,7 @@ int RegCommand::run(const std::vector<std::string>& arguments)
     Options options;
     options.operation = lowerAscii(arguments[0]);
     if (isHelp(arguments[0])) {
-        m_output << GeneralUsage;
+        m_output << usageFor(GeneralUsage, m_root);
         return 0;
     }
     const char* usage = options.operation == "query"    ? QueryUsage
@@ -272,7 +298,7 @@ int RegCommand::run(const std::vector<std::string>& arguments)
     if (!usage)
         return invalidSyntax("", "Unknown operation: " + arguments[0]);
     if (std::any_of(arguments.begin() + 1, arguments.end(), isHelp)) {
-        m_output << usage;
+        m_output << usageFor(usage, m_root);
         return 0;
     }
     if (arguments.size() < 2 || isOption(arguments[1]))
@@ -282,21 +308,23 @@ int RegCommand::run(const std::vector<std::string>& arguments)
     const std::string& key = arguments[1];
     const auto separator = key.find('\\');
     const std::string root = upperAscii(key.substr(0, separator));
-    if (root != "HKLM" && root != RootName) {
-        static const char* const otherRoots[] = {
-            "HKCU", "HKEY_CURRENT_USER", "HKCR", "HKEY_CLASSES_ROOT",
-            "HKU",  "HKEY_USERS",        "HKCC", "HKEY_CURRENT_CONFIG"};
-        if (std::find(std::begin(otherRoots), std::end(otherRoots), root) != std::end(otherRoots))
-            return fail("ERROR: The store holds HKEY_LOCAL_MACHINE (HKLM) only.");
-        return fail("ERROR: Invalid key name. A key starts with HKLM\\ or "
-                    "HKEY_LOCAL_MACHINE\\.");
+    const std::string rootName = m_root.longName;
+    const std::string shortName = m_root.shortName;
+    if (root != shortName && root != rootName) {
+        static const char* const knownRoots[] = {
+            "HKLM", "HKEY_LOCAL_MACHINE", "HKCU", "HKEY_CURRENT_USER", "HKCR",
+            "HKEY_CLASSES_ROOT", "HKU", "HKEY_USERS", "HKCC", "HKEY_CURRENT_CONFIG"};
+        if (std::find(std::begin(knownRoots), std::end(knownRoots), root) != std::end(knownRoots))
+            return fail("ERROR: The store holds " + rootName + " (" + shortName + ") only.");
+        return fail("ERROR: Invalid key name. A key starts with " + shortName + "\\ or " +
+                    rootName + "\\.");
     }
     if (separator != std::string::npos)
         options.path = key.substr(separator + 1);
     while (!options.path.empty() && options.path.back() == '\\')
         options.path.pop_back();
     options.keyName =
-        options.path.empty() ? std::string(RootName) : std::string(RootName) + "\\" + options.path;
+        options.path.empty() ? rootName : rootName + "\\" + options.path;
 
     const bool isQuery = options.operation == "query";
     const bool isAdd = options.operation == "add";
@@ -483,7 +511,8 @@ int RegCommand::add(const Options& options)
     if (!key)
         return fail("ERROR: The key " + options.keyName +
                     " could not be created. A name holds at most 255 characters, the path "
-                    "below HKLM at most 260, and the store must be writable.");
+                    "below " + std::string(m_root.shortName) +
+                    " at most 260, and the store must be writable.");
     if (setsValue && !m_backend.setValue(key.handle(), value))
         return fail(AccessDeniedMessage);
     key.reset();
@@ -497,7 +526,7 @@ int RegCommand::remove(const Options& options)
     const auto rootKey = m_backend.rootKey();
     if (!options.valueName && !options.allValues) {
         if (options.path.empty())
-            return fail("ERROR: HKEY_LOCAL_MACHINE itself cannot be deleted.");
+            return fail("ERROR: " + std::string(m_root.longName) + " itself cannot be deleted.");
         if (!RegistryKey(m_backend, m_backend.openKey(rootKey, options.path)))
             return fail(NotFoundMessage);
         if (!options.force &&

@@ -13,12 +13,22 @@ namespace tavrolin {
 //   query KEY [/v NAME | /ve] [/s]
 //   add KEY [/v NAME | /ve] [/t REG_SZ|REG_EXPAND_SZ|REG_DWORD|REG_BINARY] [/d DATA] [/f]
 //   delete KEY [/v NAME | /ve | /va] [/f]
-// KEY is HKLM\path or HKEY_LOCAL_MACHINE\path. Questions are asked on output and answered on
-// input; an answer that never comes counts as No.
+// KEY is HKLM\path or HKEY_LOCAL_MACHINE\path on Linux, HKCU\path or HKEY_CURRENT_USER\path
+// on Windows, where the store is that part of the real registry. Questions are asked on output
+// and answered on input; an answer that never comes counts as No.
 class RegCommand {
 public:
+    // The name the store's root goes by, in keys given and shown and in the help.
+    struct Root {
+        const char* longName;  // "HKEY_LOCAL_MACHINE"
+        const char* shortName; // "HKLM"
+        const char* note;      // lines added to the general help; may be empty
+    };
+    // HKEY_LOCAL_MACHINE on Linux, HKEY_CURRENT_USER on Windows.
+    static Root platformRoot();
+
     RegCommand(RegistryBackend& backend, std::istream& input, std::ostream& output,
-               std::ostream& errors);
+               std::ostream& errors, Root root = platformRoot());
 
     // Runs one command (the arguments after the program's name, UTF-8). Returns the exit code:
     // 0 when done or declined, 1 on bad arguments or a failure.
@@ -43,6 +53,7 @@ private:
     std::istream& m_input;
     std::ostream& m_output;
     std::ostream& m_errors;
+    Root m_root;
 };
 
 } // namespace tavrolin

@@ -4,6 +4,8 @@ namespace tavrolin {
 
 // Keys and values of the settings store that the program uses.
 namespace settings {
+// The program's own key, with everything it stores below it.
+inline constexpr const char* ProgramKey = "SOFTWARE\\Varnek\\Campaign";
 inline constexpr const char* CatalogueDirectoryKey = "SOFTWARE\\Varnek\\Campaign\\1.0.2.10\\Verzeichnis";
 inline constexpr const char* CatalogueDirectoryValue = "Pfad";
 inline constexpr const char* GameFolderKey = "SOFTWARE\\Varnek\\Campaign\\S2-Verzeichnis";

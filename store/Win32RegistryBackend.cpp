@@ -7,6 +7,7 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+#include <cstdlib>
 #include <utility>
 #include <windows.h>
 
@@ -16,8 +17,11 @@ namespace {
 
 // Full access, in the registry view of 32-bit programs. On 64-bit Windows the game's entry and
 // the settings of the 32-bit releases of this program lie there (below Wow6432Node); on 32-bit
-// Windows the flag changes nothing.
+// Windows, and for the current user's software keys, which both views share, the flag changes
+// nothing.
 constexpr REGSAM FullAccess = KEY_ALL_ACCESS | KEY_WOW64_32KEY;
+// What a read-only store asks for: a standard user may read the machine's keys, not write them.
+constexpr REGSAM ReadAccess = KEY_READ | KEY_WOW64_32KEY;
 
 std::string& defaultRootPath()
 {
@@ -112,14 +116,26 @@ std::string storedValueName(HKEY key, const std::string& ansiName)
 
 } // namespace
 
-Win32RegistryBackend::Win32RegistryBackend() : m_root(toHandle(HKEY_LOCAL_MACHINE)) {}
+Win32RegistryBackend::Win32RegistryBackend()
+    : Win32RegistryBackend(RegistryHive::CurrentUser, {}, false)
+{
+}
 
 Win32RegistryBackend::Win32RegistryBackend(std::string_view rootPath)
-    : m_root(toHandle(HKEY_LOCAL_MACHINE))
+    : Win32RegistryBackend(RegistryHive::CurrentUser, rootPath, false)
 {
-    const auto root = createKey(m_root, rootPath);
+}
+
+Win32RegistryBackend::Win32RegistryBackend(RegistryHive hive, std::string_view rootPath,
+                                           bool readOnly)
+    : m_root(toHandle(hive == RegistryHive::CurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE)),
+      m_access(readOnly ? ReadAccess : FullAccess)
+{
+    if (rootPath.empty())
+        return;
+    const auto root = readOnly ? openKey(m_root, rootPath) : createKey(m_root, rootPath);
     if (!root)
-        throw Error("Registry root " + std::string(rootPath) + " cannot be created");
+        throw Error("Registry root " + std::string(rootPath) + " cannot be opened");
     m_root = *root;
     m_ownsRoot = true;
 }
@@ -137,7 +153,7 @@ std::optional<RegistryBackend::KeyHandle> Win32RegistryBackend::openKey(KeyHandl
     if (!path)
         return std::nullopt;
     HKEY key = nullptr;
-    if (RegOpenKeyExA(toHkey(parent), path->c_str(), 0, FullAccess, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(toHkey(parent), path->c_str(), 0, m_access, &key) != ERROR_SUCCESS)
         return std::nullopt;
     return toHandle(key);
 }
@@ -148,7 +164,7 @@ std::optional<RegistryBackend::KeyHandle> Win32RegistryBackend::createKey(KeyHan
     const auto path = toAnsi(subPath);
     // The registry refuses a sub-path that begins with a backslash; Wine's 32-bit view would
     // take it, so it is refused here for every implementation alike.
-    if (!path || (!path->empty() && path->front() == '\\'))
+    if (!path || (!path->empty() && path->front() == '\\') || m_access != FullAccess)
         return std::nullopt;
     HKEY key = nullptr;
     if (RegCreateKeyExA(toHkey(parent), path->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
@@ -159,7 +175,7 @@ std::optional<RegistryBackend::KeyHandle> Win32RegistryBackend::createKey(KeyHan
 
 void Win32RegistryBackend::closeKey(KeyHandle key)
 {
-    // The root stays open for the backend's lifetime; HKEY_LOCAL_MACHINE is never closed.
+    // The root stays open for the backend's lifetime; a hive's own key is never closed.
     if (key == 0 || key == m_root)
         return;
     RegCloseKey(toHkey(key));
@@ -230,7 +246,7 @@ bool Win32RegistryBackend::deleteKey(KeyHandle parent, std::string_view subPath)
         return RegDeleteKeyA(toHkey(parent), path->c_str()) == ERROR_SUCCESS;
     HKEY keyParent = nullptr;
     const std::string parentPath = path->substr(0, separator);
-    if (RegOpenKeyExA(toHkey(parent), parentPath.c_str(), 0, FullAccess, &keyParent) !=
+    if (RegOpenKeyExA(toHkey(parent), parentPath.c_str(), 0, m_access, &keyParent) !=
         ERROR_SUCCESS)
         return false;
     const std::string name = path->substr(separator + 1);
@@ -305,7 +321,15 @@ std::unique_ptr<RegistryBackend> openDefaultRegistry()
 {
     if (!defaultRootPath().empty())
         return std::make_unique<Win32RegistryBackend>(defaultRootPath());
+    const char* fromEnvironment = std::getenv("TAVROLIN_REGISTRY_ROOT");
+    if (fromEnvironment && *fromEnvironment)
+        return std::make_unique<Win32RegistryBackend>(std::string_view(fromEnvironment));
     return std::make_unique<Win32RegistryBackend>();
+}
+
+std::unique_ptr<RegistryBackend> openMachineRegistry()
+{
+    return std::make_unique<Win32RegistryBackend>(RegistryHive::LocalMachine, "", true);
 }
 
 } // namespace tavrolin

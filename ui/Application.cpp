@@ -65,10 +65,14 @@ void initialiseApplication(bool styleChosen)
 
     // Qt's own German texts (qt6-translations-l10n), so that Qt's dialogs such as the file
     // dialog speak German too. Installed first: the key names below take precedence.
+    // On Windows they lie in "translations" beside the program, which Qt does not look in.
     auto* qtGerman = new QTranslator(qApp);
-    if (qtGerman->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
-                       QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QString qtTexts = QStringLiteral("qtbase");
+    if (qtGerman->load(german, qtTexts, QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        qtGerman->load(german, qtTexts, QStringLiteral("_"),
+                       QCoreApplication::applicationDirPath() + QStringLiteral("/translations")))
         QCoreApplication::installTranslator(qtGerman);
     else
         delete qtGerman;

@@ -81,6 +81,7 @@ GameFolderStatus lookUpGameFolderStatus(bool registryBoxTicked, const QString& o
             case gamefinder::GameFolderSource::Nothing:
                 break;
             case gamefinder::GameFolderSource::Store:
+            case gamefinder::GameFolderSource::Machine:
                 status.source = GameFolderStatus::Source::Registry;
                 status.holdsGame = lookup.holdsGame;
                 break;

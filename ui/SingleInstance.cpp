@@ -1,5 +1,20 @@
 #include "ui/SingleInstance.h"
 
+#include <QFileInfo>
+
+QStringList SingleInstance::pathsOf(const QStringList& arguments)
+{
+    QStringList paths;
+    for (qsizetype at = 1; at < arguments.size(); ++at) {
+        if (!arguments.at(at).isEmpty())
+            paths << QFileInfo(arguments.at(at)).absoluteFilePath();
+    }
+    return paths;
+}
+
+// The Windows implementation is in SingleInstanceWindows.cpp.
+#ifndef Q_OS_WIN
+
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -49,16 +64,6 @@ SingleInstance::~SingleInstance()
 QString SingleInstance::runtimeFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-}
-
-QStringList SingleInstance::pathsOf(const QStringList& arguments)
-{
-    QStringList paths;
-    for (qsizetype at = 1; at < arguments.size(); ++at) {
-        if (!arguments.at(at).isEmpty())
-            paths << QFileInfo(arguments.at(at)).absoluteFilePath();
-    }
-    return paths;
 }
 
 SingleInstance::Role SingleInstance::start(const QStringList& paths)
@@ -140,3 +145,5 @@ void SingleInstance::takeConnection()
         });
     }
 }
+
+#endif

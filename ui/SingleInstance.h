@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QtGlobal>
+#ifndef Q_OS_WIN
 #include <QLocalServer>
 #include <QLockFile>
+#endif
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -15,6 +18,13 @@
 // The request is a QDataStream (Qt 6.0 format) of the text "Tavrolin-Start 1" and the list of
 // paths; the answer is the one byte '1'. A lock left by a program that was killed is stale
 // (its process is gone) and taken over, and the socket it left is replaced.
+//
+// On Windows, whose Qt has no local sockets, the same with the system's own means: the lock is
+// "tavrolin.lock" in %LOCALAPPDATA%\Tavrolin, opened with no sharing, which the system lets go
+// when the process ends however it ends; the running program owns a message-only window named
+// after that lock's path, and a later start finds it and sends the same request in a
+// WM_COPYDATA message, whose result 1 is the answer. The later start first allows the running
+// program to bring its window to the front.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +43,7 @@ public:
     // this start runs as the first, alone in that it cannot receive requests.
     Role start(const QStringList& paths);
 
-    // The user's runtime folder.
+    // The user's runtime folder; on Windows %LOCALAPPDATA%\Tavrolin.
     static QString runtimeFolder();
     // The arguments after the program's name as absolute paths, relative ones taken in the
     // working folder; empty arguments are dropped.
@@ -46,9 +56,15 @@ signals:
 private:
     bool handOver(const QStringList& paths) const;
     void listen();
-    void takeConnection();
 
     QString m_folder;
+#ifdef Q_OS_WIN
+    void* m_lockFile = nullptr; // the open lock file's handle while this start holds it
+    void* m_window = nullptr;   // the message-only window that receives requests
+#else
+    void takeConnection();
+
     QLockFile m_lock;
     QLocalServer m_server;
+#endif
 };

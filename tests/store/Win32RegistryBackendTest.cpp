@@ -20,21 +20,26 @@
 namespace tavrolin {
 namespace {
 
-// A backend rooted at a fresh key of its own, which the test removes again.
+// A backend rooted at a fresh key of its own below HKEY_LOCAL_MACHINE, where the views of 32-bit
+// and 64-bit programs differ, which the test removes again; the same key below
+// HKEY_CURRENT_USER goes too.
 class Win32RegistryBackendTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         std::random_device random;
         m_rootPath = "SOFTWARE\\Tavrolin-Test\\backend-" + std::to_string(random());
-        m_backend = std::make_unique<Win32RegistryBackend>(m_rootPath);
+        m_backend = std::make_unique<Win32RegistryBackend>(RegistryHive::LocalMachine, m_rootPath,
+                                                           false);
     }
 
     void TearDown() override
     {
         m_backend.reset();
-        Win32RegistryBackend registry;
-        deleteKeyTree(registry, registry.rootKey(), m_rootPath);
+        Win32RegistryBackend machine(RegistryHive::LocalMachine, "", false);
+        deleteKeyTree(machine, machine.rootKey(), m_rootPath);
+        Win32RegistryBackend user;
+        deleteKeyTree(user, user.rootKey(), m_rootPath);
     }
 
     static std::wstring widen(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
@@ -42,11 +47,11 @@ protected:
     // The text of a string value as the registry holds it, read through the Unicode functions
     // in the given view (the one of 32-bit programs unless told).
     std::wstring readWide(const std::wstring& subPath, const std::wstring& name,
-                          REGSAM view = KEY_WOW64_32KEY) const
+                          REGSAM view = KEY_WOW64_32KEY, HKEY hive = HKEY_LOCAL_MACHINE) const
     {
         HKEY key = nullptr;
         const std::wstring path = widen(m_rootPath) + L"\\" + subPath;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | view, &key) !=
+        if (RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ | view, &key) !=
             ERROR_SUCCESS)
             return L"<no key>";
         wchar_t buffer[256] = {};
@@ -92,7 +97,7 @@ TEST_F(Win32RegistryBackendTest, keysLieInTheViewOf32BitPrograms)
     EXPECT_EQ(readWide(L"BLUE_BYTE\\SETTLERS2", L"PATH", KEY_WOW64_64KEY), L"<no key>");
 
     // A delete by a path from HKEY_LOCAL_MACHINE itself, across SOFTWARE, stays in that view.
-    Win32RegistryBackend machine;
+    Win32RegistryBackend machine(RegistryHive::LocalMachine, "", false);
     EXPECT_TRUE(machine.deleteKey(machine.rootKey(), m_rootPath + "\\BLUE_BYTE\\SETTLERS2"));
     EXPECT_EQ(readWide(L"BLUE_BYTE\\SETTLERS2", L"PATH"), L"<no key>");
     EXPECT_EQ(readWide(L"BLUE_BYTE", L"PATH"), L"<no value>");
@@ -137,16 +142,60 @@ TEST_F(Win32RegistryBackendTest, valuesKeepTheirTypeAndBytes)
     EXPECT_EQ(m_backend->values(root).size(), cases.size());
 }
 
-TEST_F(Win32RegistryBackendTest, defaultRegistryRoot_keepsTheStoreBelowIt)
+// The program's own store is the current user's part of the registry, where a standard user may
+// write; a test's root (set in the program, or for a program it starts through the environment)
+// keeps it below a key of its own. Nothing lands below HKEY_LOCAL_MACHINE.
+TEST_F(Win32RegistryBackendTest, defaultStore_liesBelowTheCurrentUser)
 {
-    setDefaultRegistryRoot(m_rootPath);
-    {
+    const auto writeThroughDefault = [](const char* text) {
         SettingsAccessor accessor;
         ASSERT_TRUE(accessor.openKey("SOFTWARE\\Varnek\\Campaign\\S2-Verzeichnis", true));
-        accessor.writeString("S2-Path", "C:\\S2");
-    }
+        accessor.writeString("S2-Path", text);
+    };
+    setDefaultRegistryRoot(m_rootPath);
+    writeThroughDefault("C:\\S2");
     setDefaultRegistryRoot("");
-    EXPECT_EQ(readWide(L"SOFTWARE\\Varnek\\Campaign\\S2-Verzeichnis", L"S2-Path"), L"C:\\S2");
+    EXPECT_EQ(readWide(L"SOFTWARE\\Varnek\\Campaign\\S2-Verzeichnis", L"S2-Path",
+                       KEY_WOW64_32KEY, HKEY_CURRENT_USER),
+              L"C:\\S2");
+
+    _putenv_s("TAVROLIN_REGISTRY_ROOT", (m_rootPath + "\\Kind").c_str());
+    writeThroughDefault("D:\\S2");
+    _putenv_s("TAVROLIN_REGISTRY_ROOT", "");
+    EXPECT_EQ(readWide(L"Kind\\SOFTWARE\\Varnek\\Campaign\\S2-Verzeichnis", L"S2-Path",
+                       KEY_WOW64_32KEY, HKEY_CURRENT_USER),
+              L"D:\\S2");
+    EXPECT_EQ(readWide(L"SOFTWARE", L"x"), L"<no key>");
+
+    // Without a root, HKEY_CURRENT_USER itself: the program's key is Software\Varnek\Campaign.
+    Win32RegistryBackend user;
+    const auto software = user.openKey(user.rootKey(), "Software");
+    ASSERT_TRUE(software);
+    user.closeKey(*software);
+}
+
+// The machine's part opens for reading only: a standard user may read the game's entry there,
+// and nothing is ever written through it.
+TEST_F(Win32RegistryBackendTest, machineRegistry_readsAndNeverWrites)
+{
+    {
+        SettingsAccessor accessor(*m_backend);
+        ASSERT_TRUE(accessor.openKey("BLUE_BYTE\\SETTLERS2", true));
+        accessor.writeString("PATH", "C:\\S2");
+    }
+    const auto machine = openMachineRegistry();
+    {
+        SettingsAccessor accessor(*machine);
+        ASSERT_TRUE(accessor.openKey(m_rootPath + "\\BLUE_BYTE\\SETTLERS2", false));
+        EXPECT_EQ(accessor.readString("PATH"), "C:\\S2");
+    }
+    EXPECT_FALSE(machine->createKey(machine->rootKey(), m_rootPath + "\\Neu"));
+    const auto key = machine->openKey(machine->rootKey(), m_rootPath + "\\BLUE_BYTE\\SETTLERS2");
+    ASSERT_TRUE(key);
+    EXPECT_FALSE(machine->setValue(*key, {"PATH", ValueType::String, {'x', 0}}));
+    EXPECT_FALSE(machine->deleteValue(*key, "PATH"));
+    machine->closeKey(*key);
+    EXPECT_EQ(readWide(L"BLUE_BYTE\\SETTLERS2", L"PATH"), L"C:\\S2");
 }
 
 } // namespace

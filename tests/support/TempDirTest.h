@@ -15,7 +15,7 @@
 namespace tavrolin::testing {
 
 // Gives each test its own temporary folder, with the settings store pointed into it. On Windows,
-// where the store is the registry, each test gets a key of its own below HKEY_LOCAL_MACHINE.
+// where the store is the registry, each test gets a key of its own below HKEY_CURRENT_USER.
 class TempDirTest : public ::testing::Test {
 protected:
     void SetUp() override

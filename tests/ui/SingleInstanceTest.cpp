@@ -48,7 +48,12 @@ private:
     std::unique_ptr<QProcess> startProgram(const QStringList& arguments,
                                            const QString& workingFolder);
     QString writeArchive(const QString& name, const std::string& folder);
+#ifdef Q_OS_WIN
+    // %LOCALAPPDATA%\Tavrolin, with the test's own LOCALAPPDATA.
+    QString runtimeFolder() const { return m_env->path(QStringLiteral("local/Tavrolin")); }
+#else
     QString runtimeFolder() const { return m_env->path(QStringLiteral("runtime")); }
+#endif
     QByteArray catalogue() const { return m_env->readFile(QStringLiteral("start/Campaigns.itm")); }
 
     std::unique_ptr<UiTestEnvironment> m_env;
@@ -88,10 +93,17 @@ std::unique_ptr<QProcess> SingleInstanceTest::startProgram(const QStringList& ar
     environment.insert(QStringLiteral("HOME"), m_env->path(QStringLiteral("home")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.remove(QStringLiteral("WINEPREFIX"));
+#ifdef Q_OS_WIN
+    // The settings store is the test's registry key, named by TAVROLIN_REGISTRY_ROOT already.
+    environment.insert(QStringLiteral("LOCALAPPDATA"), m_env->path(QStringLiteral("local")));
+    const QStringList platform = {QStringLiteral("-platform"), QStringLiteral("offscreen")};
+#else
+    const QStringList platform;
+#endif
     program->setProcessEnvironment(environment);
     program->setWorkingDirectory(workingFolder);
     program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program->start(QStringLiteral(TAVROLIN_PROGRAM), arguments);
+    program->start(QStringLiteral(TAVROLIN_PROGRAM), platform + arguments);
     return program;
 }
 

@@ -2,6 +2,10 @@
 
 #include "store/RegistryBackend.h"
 #include "store/SettingsAccessor.h"
+#ifdef Q_OS_WIN
+#include "store/RegistryTree.h"
+#include "store/Win32RegistryBackend.h"
+#endif
 #include "ui/AboutBox.h"
 #include "ui/Application.h"
 #include "ui/ErrorBox.h"
@@ -38,6 +42,11 @@ UiTestEnvironment::UiTestEnvironment()
     m_oldCacheHome = qgetenv("XDG_CACHE_HOME");
     qputenv("XDG_CACHE_HOME", QFile::encodeName(path(QStringLiteral("cache"))));
     QDir::setCurrent(workingFolder());
+#ifdef Q_OS_WIN
+    m_registryRoot = "Software\\Tavrolin-Test\\" + QFileInfo(m_dir.path()).fileName().toStdString();
+    tavrolin::setDefaultRegistryRoot(m_registryRoot);
+    qputenv("TAVROLIN_REGISTRY_ROOT", QByteArray::fromStdString(m_registryRoot));
+#endif
 
     ErrorBox::setAutoDismiss(true);
     ErrorBox::clearHistory();
@@ -83,6 +92,12 @@ UiTestEnvironment::~UiTestEnvironment()
         qputenv("XDG_CACHE_HOME", m_oldCacheHome);
     else
         qunsetenv("XDG_CACHE_HOME");
+#ifdef Q_OS_WIN
+    tavrolin::setDefaultRegistryRoot("");
+    qunsetenv("TAVROLIN_REGISTRY_ROOT");
+    tavrolin::Win32RegistryBackend user;
+    tavrolin::deleteKeyTree(user, user.rootKey(), m_registryRoot);
+#endif
 }
 
 QString UiTestEnvironment::path(const QString& relative) const

@@ -9,7 +9,9 @@
 #include <string>
 
 // One test's world: a fresh temporary folder, the settings store and the cache inside it
-// (XDG_CONFIG_HOME, XDG_CACHE_HOME), the home folder "home" inside it (HOME; WINEPREFIX unset),
+// (XDG_CONFIG_HOME, XDG_CACHE_HOME; on Windows the store is a registry key of the test's own,
+// also named in TAVROLIN_REGISTRY_ROOT for the programs it starts), the home folder "home"
+// inside it (HOME; WINEPREFIX unset),
 // a working folder "start" inside it, the dialog hooks set to answer instead of waiting, and
 // the program's windows when the test starts them. The destructor tears all of it down again.
 class UiTestEnvironment {
@@ -62,4 +64,5 @@ private:
     QString m_oldWorkingFolder;
     QTimer m_watchdog;
     QStringList m_unanswered;
+    std::string m_registryRoot; // Windows: the test's key below HKEY_CURRENT_USER
 };
