@@ -10,31 +10,22 @@
 # Usage: scripts/bench-windows-start.sh [STAGE_DIR] [RUNS]
 #   STAGE_DIR  the flat install of the Windows build (default: build-windows/stage)
 #   RUNS       measured starts of each program (default 9), after one start each to warm up
-# Environment: TAVROLIN_WINDOWS_QT_PREFIX  the Windows Qt that built the stage (default: the
-#              newest complete one below ~/.cache/tavrolin, made by scripts/build-windows-deps.sh)
+# Environment: TAVROLIN_WINDOWS_QT_PREFIX  the Windows Qt that built the stage (default: the one
+#              scripts/build-windows-deps.sh made, when it is complete)
 #              TAVROLIN_WINDOWS_BENCH_DIR  build and run folder (default: build-windows-bench)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 stage=${1:-$root/build-windows/stage}
 runs=${2:-9}
 work=${TAVROLIN_WINDOWS_BENCH_DIR:-$root/build-windows-bench}
-cache=${TAVROLIN_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tavrolin}
 
 skip() {
     echo "SKIPPED: $*"
     exit 77
 }
 [[ -f $stage/tavrolin.exe ]] || skip "no Windows build of Tavrolin in $stage (scripts/build-windows.sh)"
-prefix=${TAVROLIN_WINDOWS_QT_PREFIX:-}
-if [[ -z $prefix ]]; then
-    for candidate in $(ls -dt "$cache"/win64-qt* 2>/dev/null); do
-        if [[ -f $candidate/.complete ]]; then
-            prefix=$candidate
-            break
-        fi
-    done
-fi
-[[ -n $prefix && -x $prefix/bin/qt-cmake ]] || skip "no Windows build of Qt below $cache (scripts/build-windows-deps.sh)"
+prefix=${TAVROLIN_WINDOWS_QT_PREFIX:-$("$root/scripts/build-windows-deps.sh" --check 2>/dev/null || true)}
+[[ -n $prefix && -x $prefix/bin/qt-cmake ]] || skip "no Windows build of Qt (scripts/build-windows-deps.sh)"
 stage=$(cd "$stage" && pwd)
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
@@ -66,6 +57,8 @@ export WINEPREFIX=$work/wineprefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LC_ALL=C.UTF-8
+# Only the programs' own folder may provide their DLLs.
+unset WINEPATH
 rm -rf "$WINEPREFIX"
 xvfb_pid=
 jwm_pid=

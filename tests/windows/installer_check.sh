@@ -101,6 +101,8 @@ export WINEDEBUG=-all
 # No Mono or Gecko prompts, and no Linux menu entries made from the Start menu entry.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LC_ALL=C.UTF-8
+# The installed program must find every DLL in its own folder, none through a search path.
+unset WINEPATH
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do
