@@ -104,7 +104,12 @@ std::string environment(const char* name)
 
 SearchPlaces SearchPlaces::fromEnvironment()
 {
+#ifdef _WIN32
+    // Wine prefixes are a Linux matter: on Windows none is looked for.
+    return {};
+#else
     return {environment("HOME"), environment("WINEPREFIX")};
+#endif
 }
 
 bool isWinePrefix(const std::string& folder)

@@ -13,7 +13,8 @@ struct SearchPlaces {
     std::string home;
     std::string winePrefix;
 
-    // From the environment variables HOME and WINEPREFIX.
+    // From the environment variables HOME and WINEPREFIX; on Windows, where no prefix is looked
+    // for, empty.
     static SearchPlaces fromEnvironment();
 };
 

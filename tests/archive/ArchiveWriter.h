@@ -5,10 +5,14 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <locale.h>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <locale.h>
+#endif
 
 namespace tavrolin::testing {
 
@@ -100,17 +104,33 @@ inline std::vector<ArchiveItem> linkBomb(int levels, const std::vector<ArchiveIt
 inline void writeArchive(const std::string& path, const ArchiveFormat& format,
                          const std::vector<ArchiveItem>& items)
 {
+#ifndef _WIN32
     locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
     const locale_t previous = uselocale(utf8);
+#endif
     struct archive* a = archive_write_new();
     require(archive_write_set_format_by_name(a, format.format.c_str()) == ARCHIVE_OK, a);
     if (!format.filter.empty())
         require(archive_write_add_filter_by_name(a, format.filter.c_str()) == ARCHIVE_OK, a);
-    if (!format.options.empty())
-        require(archive_write_set_options(a, format.options.c_str()) == ARCHIVE_OK, a);
+    std::string options = format.options;
+#ifdef _WIN32
+    // On Windows the tar writers convert names to the code page unless told otherwise, and
+    // refuse what it cannot hold: names go as UTF-8, as the locale above makes them on Linux.
+    const bool tar = format.format == "pax" || format.format == "ustar" ||
+                     format.format == "gnutar" || format.format == "v7tar";
+    if (tar && options.find("hdrcharset") == std::string::npos)
+        options += std::string(options.empty() ? "" : ",") + "hdrcharset=UTF-8";
+#endif
+    if (!options.empty())
+        require(archive_write_set_options(a, options.c_str()) == ARCHIVE_OK, a);
     if (!format.passphrase.empty())
         require(archive_write_set_passphrase(a, format.passphrase.c_str()) == ARCHIVE_OK, a);
+#ifdef _WIN32
+    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+    require(archive_write_open_filename_w(a, file.c_str()) == ARCHIVE_OK, a);
+#else
     require(archive_write_open_filename(a, path.c_str()) == ARCHIVE_OK, a);
+#endif
     for (const ArchiveItem& item : items) {
         struct archive_entry* entry = archive_entry_new();
         archive_entry_set_pathname_utf8(entry, item.path.c_str());
@@ -150,8 +170,10 @@ inline void writeArchive(const std::string& path, const ArchiveFormat& format,
     }
     require(archive_write_close(a) == ARCHIVE_OK, a);
     archive_write_free(a);
+#ifndef _WIN32
     uselocale(previous);
     freelocale(utf8);
+#endif
 }
 
 } // namespace tavrolin::testing

@@ -8,13 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <fstream>
 #include <future>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace tavrolin::fingerprint;
 using tavrolin::testing::MissionFolderWriter;
@@ -184,6 +187,8 @@ TEST_F(FingerprintCacheTest, defaultFile_followsXdgCacheHome)
               std::filesystem::path(path("xdg")) / "tavrolin" / "fingerprints.sqlite3");
 }
 
+// The other program is a forked child, the inode is the stat's: POSIX only.
+#ifndef _WIN32
 TEST_F(FingerprintCacheTest, cacheLockedByAnotherProgram_isWaitedForOrLeftAloneButNeverDeleted)
 {
     const FolderFingerprint expected = scanCampaign().fingerprint; // fills the cache file
@@ -267,6 +272,8 @@ TEST_F(FingerprintCacheTest, cacheLockedByAnotherProgram_isWaitedForOrLeftAloneB
     EXPECT_EQ(scanCampaign().fingerprint, expected);
 }
 
+#endif
+
 TEST_F(FingerprintCacheTest, fileReplacedWithItsOldSizeAndTime_isReadAgain)
 {
     struct Replacement {
@@ -306,6 +313,8 @@ TEST_F(FingerprintCacheTest, fileReplacedWithItsOldSizeAndTime_isReadAgain)
     }
 }
 
+// FIFOs, and the first revision's times as stat gives them: POSIX only.
+#ifndef _WIN32
 TEST_F(FingerprintCacheTest, pipeInPlaceOfAFile_isNotWaitedFor)
 {
     // As if swapped in between the scan's look at the file and its opening for reading.
@@ -354,3 +363,4 @@ TEST_F(FingerprintCacheTest, cacheOfTheEarlierRevision_isRebuiltInPlace)
     ASSERT_EQ(stat(file.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
 }
+#endif

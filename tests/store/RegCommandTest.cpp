@@ -33,13 +33,15 @@ protected:
         TempDirTest::TearDown();
     }
 
-    // Runs one command line; input is what the user types.
-    Outcome run(const std::vector<std::string>& arguments, const std::string& input = "")
+    // Runs one command line; input is what the user types. The store's root is named
+    // HKEY_LOCAL_MACHINE, as on Linux, whatever the platform.
+    Outcome run(const std::vector<std::string>& arguments, const std::string& input = "",
+                tavrolin::RegCommand::Root root = {"HKEY_LOCAL_MACHINE", "HKLM", ""})
     {
         std::istringstream in(input);
         std::ostringstream out;
         std::ostringstream err;
-        const int code = tavrolin::RegCommand(*m_store, in, out, err).run(arguments);
+        const int code = tavrolin::RegCommand(*m_store, in, out, err, root).run(arguments);
         return {code, out.str(), err.str()};
     }
     // Runs a command that must succeed.
@@ -331,6 +333,38 @@ TEST_F(RegCommandTest, keyThatCannotBeCreatedIsReported)
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_NE(outcome.errors.find("could not be created"), std::string::npos);
     EXPECT_FALSE(keyExists(KeyPath)); // nothing of the path was made
+}
+
+// The command names the store's root as the platform has it: on Windows the current user's part
+// of the registry, HKCU, which its help says; keys of another root are refused.
+TEST_F(RegCommandTest, platformRoot_namesTheStoresPlace)
+{
+    const tavrolin::RegCommand::Root root = tavrolin::RegCommand::platformRoot();
+#ifdef _WIN32
+    EXPECT_STREQ(root.shortName, "HKCU");
+    EXPECT_STREQ(root.longName, "HKEY_CURRENT_USER");
+#else
+    EXPECT_STREQ(root.shortName, "HKLM");
+#endif
+    const std::string shortKey = std::string(root.shortName) + "\\SOFTWARE\\Tavrolin-Test";
+    const std::string longKey = std::string(root.longName) + "\\SOFTWARE\\Tavrolin-Test";
+    EXPECT_EQ(run({"add", shortKey, "/v", "Pfad", "/d", "C:\\S2"}, "", root).exitCode, 0);
+    const Outcome shown = run({"query", shortKey}, "", root);
+    EXPECT_EQ(shown.output, "\n" + longKey + "\n    Pfad    REG_SZ    C:\\S2\n\n");
+
+    const Outcome help = run({"/?"}, "", root);
+    EXPECT_NE(help.output.find(std::string(root.shortName) + "\\path or " + root.longName),
+              std::string::npos)
+        << help.output;
+#ifdef _WIN32
+    EXPECT_NE(help.output.find("HKCU\\Software\\Varnek\\Campaign"), std::string::npos)
+        << help.output;
+    EXPECT_EQ(help.output.find("HKLM"), std::string::npos) << help.output;
+    const Outcome other = run({"query", "HKLM\\SOFTWARE\\Tavrolin-Test"}, "", root);
+    EXPECT_EQ(other.exitCode, 1);
+    EXPECT_NE(other.errors.find("HKEY_CURRENT_USER (HKCU) only"), std::string::npos);
+#endif
+    run({"delete", shortKey, "/f"}, "", root);
 }
 
 } // namespace

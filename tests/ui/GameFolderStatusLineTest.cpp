@@ -140,6 +140,10 @@ void GameFolderStatusLineTest::line_namesTheFolderAndWhereItCameFrom()
     QFETCH(QString, otherFolder);
     QFETCH(QString, expected);
     QFETCH(bool, link);
+#ifdef Q_OS_WIN
+    if (expected.contains(QStringLiteral("Wine-Präfix")))
+        QSKIP("Wine prefixes are a Linux matter.");
+#endif
     MissionFolders::writeGameFolder(*m_env, QStringLiteral("spiel"), "spiel");
     MissionFolders::writeGameFolder(*m_env, QStringLiteral("anderes"), "anderes");
     QDir().mkpath(m_env->path(QStringLiteral("leer/Data")));
@@ -199,6 +203,9 @@ void GameFolderStatusLineTest::line_followsTheBoxTheFieldTheStoreAndThePrefixes(
     QTRY_COMPARE(line()->text(), QStringLiteral("Spiel: %1 (Registry)").arg(m_env->path("spiel")));
 
     // The entry gone from our store, and the game installed under Wine meanwhile.
+#ifdef Q_OS_WIN
+    return; // Wine prefixes are a Linux matter.
+#endif
     const auto store = tavrolin::openDefaultRegistry();
     QVERIFY(store->deleteKey(store->rootKey(), tavrolin::settings::GameRegistryKey));
     writePrefix(*m_env, QStringLiteral("home/.wine"), true);
@@ -228,6 +235,10 @@ void GameFolderStatusLineTest::link_opensTheChooserOnTheGamePageWhereTheGameIsLi
 {
     QFETCH(bool, prefix);
     QFETCH(QString, opensIn);
+#ifdef Q_OS_WIN
+    QSKIP("The chooser opens in a Wine prefix or in the home folder, which on Windows is the "
+          "user's profile, not the test's.");
+#endif
     if (prefix)
         writePrefix(*m_env, QStringLiteral("home/.wine"), false);
     const QString start = QDir::cleanPath(m_env->path(opensIn));

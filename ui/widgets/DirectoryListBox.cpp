@@ -144,8 +144,13 @@ void DirectoryListBox::fill()
     clear();
     // The path from the root down to the current folder.
     QString path = QStringLiteral("/");
+    QStringList parts = m_directory.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+#ifdef Q_OS_WIN
+    // The root is the folder's drive: "C:/".
+    if (!parts.isEmpty() && parts.first().size() == 2 && parts.first().endsWith(QLatin1Char(':')))
+        path = parts.takeFirst().toUpper() + QLatin1Char('/');
+#endif
     addRow(path, path, 0, true);
-    const QStringList parts = m_directory.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (int level = 0; level < parts.size(); ++level) {
         path = childPath(path, parts[level]);
         addRow(parts[level], path, level + 1, true);

@@ -44,12 +44,21 @@ QString cleanRoot(const QString& path)
     return QDir::cleanPath(QDir::fromNativeSeparators(path));
 }
 
-// True when folder lies on or below root.
+#ifdef Q_OS_WIN
+// Drive letters and paths on Windows are the same in any case.
+constexpr Qt::CaseSensitivity PathCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity PathCase = Qt::CaseSensitive;
+#endif
+
+// True when folder lies on or below root ("/", "C:/", "/media/stick").
 bool isOnDrive(const QString& folder, const QString& root)
 {
-    if (root == QLatin1String("/"))
-        return folder.startsWith(QLatin1Char('/'));
-    return folder == root || folder.startsWith(root + QLatin1Char('/'));
+    if (root.endsWith(QLatin1Char('/')))
+        return folder.startsWith(root, PathCase) ||
+               folder.compare(root.chopped(1), PathCase) == 0;
+    return folder.compare(root, PathCase) == 0 ||
+           folder.startsWith(root + QLatin1Char('/'), PathCase);
 }
 
 } // namespace
@@ -61,12 +70,32 @@ DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent)
 
 QString DriveComboBox::systemDrive()
 {
+#ifdef Q_OS_WIN
+    // The drive Windows runs from, as a root path: "C:/".
+    QString drive = qEnvironmentVariable("SystemDrive");
+    if (drive.size() != 2 || drive.at(1) != QLatin1Char(':'))
+        drive = QStringLiteral("C:");
+    return drive.toUpper() + QLatin1Char('/');
+#else
     return QStringLiteral("/");
+#endif
 }
 
 QList<DriveEntry> DriveComboBox::mountedDrives()
 {
     QList<DriveEntry> drives;
+#ifdef Q_OS_WIN
+    // Every drive letter that holds a volume is the user's: "C:/", "D:/", ...
+    for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
+        const QString root = cleanRoot(storage.rootPath());
+        if (!storage.isValid() || root.size() != 3 || root.at(1) != QLatin1Char(':'))
+            continue;
+        QString name = storage.name();
+        if (name.isEmpty())
+            name = QString::fromLatin1(storage.fileSystemType());
+        drives.append({root.toUpper(), name});
+    }
+#else
     for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
         if (!storage.isValid())
             continue;
@@ -81,6 +110,7 @@ QList<DriveEntry> DriveComboBox::mountedDrives()
             name = QString::fromLatin1(storage.fileSystemType());
         drives.append({root, name});
     }
+#endif
     // In a chroot or container the root may be no mount of its own; it is a drive all the same.
     const bool hasSystemDrive = std::any_of(drives.begin(), drives.end(), [](const DriveEntry& d) {
         return d.rootPath == systemDrive();
@@ -107,7 +137,7 @@ void DriveComboBox::fill(const QList<DriveEntry>& drives, const QString& selecte
     for (const DriveEntry& entry : drives) {
         const QString root = cleanRoot(entry.rootPath);
         const auto same = std::find_if(listed.begin(), listed.end(), [&](const DriveEntry& known) {
-            return known.rootPath == root;
+            return known.rootPath.compare(root, PathCase) == 0;
         });
         if (same == listed.end())
             listed.append({root, entry.name});
