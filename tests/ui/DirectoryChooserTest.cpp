@@ -39,6 +39,31 @@ QStringList messageTexts()
     return texts;
 }
 
+// The system drive's root: "/" on Linux, "C:/" on Windows.
+QString systemRoot()
+{
+    return DriveComboBox::systemDrive();
+}
+
+// The folders from the root down to folder ("/", "/a", "/a/b"; "C:/", "C:/a", ...), root first.
+QStringList pathSteps(const QString& folder)
+{
+    QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString path;
+    QStringList steps;
+    if (!parts.isEmpty() && parts.first().endsWith(QLatin1Char(':'))) {
+        path = parts.takeFirst().toUpper();
+        steps << path + QLatin1Char('/');
+    } else {
+        steps << QStringLiteral("/");
+    }
+    for (const QString& part : parts) {
+        path += QLatin1Char('/') + part;
+        steps << path;
+    }
+    return steps;
+}
+
 // The row of the list that stands for the folder, or -1.
 int rowOf(const QString& folder)
 {
@@ -312,13 +337,7 @@ void DirectoryChooserTest::folderList_showsPathThenSortedSubFolders()
     DirectoryListBox* list = Form2->DirectoryListBox1;
     list->setDirectory(folder);
 
-    QStringList expected;
-    QString path;
-    for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        path += QLatin1Char('/') + part;
-        expected << path;
-    }
-    expected.prepend(QStringLiteral("/"));
+    QStringList expected = pathSteps(folder);
     for (const QString& name : {QStringLiteral(".versteckt"), QStringLiteral("Alpha"),
                                 QStringLiteral("beta"), QStringLiteral("Gamma")})
         expected << folder + QLatin1Char('/') + name;
@@ -414,7 +433,7 @@ void DirectoryChooserTest::ok_testsTheModeAndWritesItsField()
 
     const bool root = entries == QStringList{QStringLiteral("/")};
     const QString folder =
-        root ? QStringLiteral("/") : makeFolder(QStringLiteral("gewaehlt"), entries);
+        root ? systemRoot() : makeFolder(QStringLiteral("gewaehlt"), entries);
     QLineEdit* fields[] = {Form1->Kam_Verz, Form1->Edit2, Form6->Edit1};
     const QStringList before = {QStringLiteral("alte Kampagne"), QStringLiteral("altes S2"),
                                 QStringLiteral("altes Backup")};
@@ -530,7 +549,7 @@ void DirectoryChooserTest::tabSwitchedInDialog_decidesTestAndDestination()
 void DirectoryChooserTest::reopening_keepsFolderAndDriveAndTakesTheCallersTab()
 {
     const QString driveD = makeFolder(QStringLiteral("laufwerkD"), {QStringLiteral("Spiele")});
-    useDrives({{QStringLiteral("/"), QStringLiteral("System")}, {driveD, QStringLiteral("D")}});
+    useDrives({{systemRoot(), QStringLiteral("System")}, {driveD, QStringLiteral("D")}});
     const QString chosen = driveD + QStringLiteral("/Spiele");
 
     // First opening from the campaign button: change drive, browse, refuse OK, cancel.
@@ -737,13 +756,8 @@ void DirectoryChooserTest::keyboardAlone_browsesFromRootToFolderAndConfirms()
 
     const QString target = makeFolder(QStringLiteral("Tastatur/Meine Kampagne"),
                                       {QStringLiteral("Maps"), QStringLiteral("Missions")});
-    QStringList steps;
-    QString path;
-    for (const QString& part : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        path += QLatin1Char('/') + part;
-        steps << path;
-    }
-    Form2->DirectoryListBox1->setDirectory(QStringLiteral("/"));
+    QStringList steps = pathSteps(target);
+    Form2->DirectoryListBox1->setDirectory(steps.takeFirst());
     QStringList visited;
 
     QVERIFY(runModal([&] { Form2->openInMode(tab); },
@@ -800,7 +814,7 @@ void DirectoryChooserTest::driveChange_movesToFolderLastUsedOnDrive()
     showOn(TForm2::BackupFolder, start);
     DriveComboBox* drives = Form2->DriveComboBox1;
     DirectoryListBox* list = Form2->DirectoryListBox1;
-    QCOMPARE(drives->drive(), QStringLiteral("/"));
+    QCOMPARE(drives->drive(), systemRoot());
 
     // A drive not used yet: its root. Browsing on it is remembered for it.
     QVERIFY(drives->setDrive(driveD));
@@ -808,7 +822,7 @@ void DirectoryChooserTest::driveChange_movesToFolderLastUsedOnDrive()
     list->openRow(rowOf(driveD + QStringLiteral("/Ordner")));
     QCOMPARE(drives->drive(), driveD); // browsing never changes the drive box
 
-    QVERIFY(drives->setDrive(QStringLiteral("/")));
+    QVERIFY(drives->setDrive(systemRoot()));
     QCOMPARE(list->directory(), start);
     QVERIFY(drives->setDrive(driveD));
     QCOMPARE(list->directory(), driveD + QStringLiteral("/Ordner"));
@@ -826,7 +840,7 @@ void DirectoryChooserTest::unreadableDrive_reportsAndFallsBackToRoot()
     const QString start = Form2->DirectoryListBox1->directory();
     const QString driveD = makeFolder(QStringLiteral("laufwerkD"));
     const QString missing = QDir::cleanPath(QDir::fromNativeSeparators(m_env->path("ohneMedium")));
-    useDrives({{QStringLiteral("/"), QStringLiteral("System")},
+    useDrives({{systemRoot(), QStringLiteral("System")},
                {driveD, QStringLiteral("D")},
                {missing, QStringLiteral("Leer")}});
     showOn(TForm2::CampaignFolder, start);
@@ -843,7 +857,7 @@ void DirectoryChooserTest::unreadableDrive_reportsAndFallsBackToRoot()
     QCOMPARE(shown.text, DriveMessage);
     QCOMPARE(shown.kind, MessageDialog::Kind::Error);
     QCOMPARE(shown.buttons, MessageDialog::Buttons(MessageDialog::Ok));
-    QCOMPARE(drives->drive(), QStringLiteral("/"));
+    QCOMPARE(drives->drive(), systemRoot());
     QCOMPARE(list->directory(), start);
     QVERIFY(Form2->isVisible());
 
@@ -854,7 +868,7 @@ void DirectoryChooserTest::unreadableDrive_reportsAndFallsBackToRoot()
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
     QVERIFY(drives->setDrive(missing));
     QCOMPARE(messageTexts(), QStringList{DriveMessage});
-    QCOMPARE(drives->drive(), QStringLiteral("/"));
+    QCOMPARE(drives->drive(), systemRoot());
     QCOMPARE(list->directory(), elsewhere);
     Form2->hide();
 }
@@ -864,7 +878,7 @@ void DirectoryChooserTest::mountedDrives_listRootButNoPseudoFileSystems()
     const QList<DriveEntry> mounted = DriveComboBox::mountedDrives();
     bool hasRoot = false;
     for (const DriveEntry& drive : mounted) {
-        hasRoot = hasRoot || drive.rootPath == QLatin1String("/");
+        hasRoot = hasRoot || drive.rootPath == systemRoot();
         QVERIFY2(!drive.name.isEmpty(), qPrintable(drive.rootPath));
         for (const char* pseudo : {"/proc", "/sys", "/dev", "/run/user"})
             QVERIFY2(!drive.rootPath.startsWith(QLatin1String(pseudo)), qPrintable(drive.rootPath));
@@ -873,12 +887,28 @@ void DirectoryChooserTest::mountedDrives_listRootButNoPseudoFileSystems()
     // The box shows each drive by its root path and its name, the system drive first.
     DriveComboBox* box = Form2->DriveComboBox1;
     box->refresh();
-    QVERIFY(box->itemText(0).startsWith(QLatin1String("/  [")));
-    QCOMPARE(box->itemData(0).toString(), QStringLiteral("/"));
+    QVERIFY(box->itemText(0).startsWith(systemRoot() + QLatin1String("  [")));
+    QCOMPARE(box->itemData(0).toString(), systemRoot());
 }
 
 void DirectoryChooserTest::driveOf_takesTheLongestRootAboveTheFolder()
 {
+#ifdef Q_OS_WIN
+    // Drive letters, in either case; a folder on a drive not listed counts to the system drive.
+    useDrives({{QStringLiteral("D:/"), QStringLiteral("Daten")}});
+    const struct {
+        const char* folder;
+        const char* drive;
+    } letters[] = {
+        {"C:/Spiele", "C:/"}, {"d:/Spiele/S2", "D:/"}, {"D:/", "D:/"}, {"D:", "D:/"},
+        {"E:/Spiele", "C:/"},
+    };
+    for (const auto& row : letters) {
+        QCOMPARE(Form2->DriveComboBox1->driveOf(QString::fromLatin1(row.folder)),
+                 QString::fromLatin1(row.drive));
+    }
+    return;
+#endif
     useDrives({{QStringLiteral("/media/usb"), QStringLiteral("USB")},
                {QStringLiteral("/media/usb2"), QStringLiteral("USB2")},
                {QStringLiteral("/home"), QStringLiteral("home")}});
