@@ -42,6 +42,24 @@ def processor_ticks(pid):
         return None
 
 
+def close(program, exe):
+    """Asks the program to close as the window's close button does, and answers "Ja" when it
+    asks "Programm verlassen?" (the focused button)."""
+    subprocess.run(["wine", "taskkill", "/im", os.path.basename(exe)],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 30
+    while program.poll() is None:
+        if time.monotonic() > deadline:
+            program.kill()
+            program.wait()
+            raise RuntimeError(f"{exe} did not end when asked to close")
+        question = window_of("Bestätigung")
+        if question:
+            subprocess.run(["xdotool", "windowactivate", "--sync", question, "key", "Return"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.1)
+
+
 def run_once(folder, exe, title, arguments):
     start = time.monotonic()
     program = subprocess.Popen(["wine", exe, *arguments], cwd=folder,
@@ -69,14 +87,7 @@ def run_once(folder, exe, title, arguments):
             ticks = now_ticks
             last_work = time.monotonic()
     settled = max(shown, last_work - start)
-    subprocess.run(["wine", "taskkill", "/im", os.path.basename(exe)],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        program.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        program.kill()
-        program.wait()
-        raise RuntimeError(f"{exe} did not end when asked to close")
+    close(program, exe)
     # Until the window is gone, a later run could find it.
     while window_of(title) is not None:
         time.sleep(POLL)

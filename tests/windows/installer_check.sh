@@ -228,9 +228,13 @@ if [[ -n $window ]]; then
     code=$(run_silently "$installer" /S)
     [[ $code == 2 ]] && pass "installer refuses while the program runs" ||
         fail "the installer exited with $code while the program ran, not 2"
+    # Closed as by the window's close button; the program asks "Programm verlassen?" first,
+    # and "Ja" has the focus.
     wine taskkill /im tavrolin.exe >>"$out/wine.log" 2>&1
     for _ in $(seq 300); do
         kill -0 "$program_pid" 2>/dev/null || break
+        question=$(xdotool search --onlyvisible --name '^Bestätigung$' 2>/dev/null | head -n1)
+        [[ -n $question ]] && xdotool windowactivate --sync "$question" key Return 2>/dev/null
         sleep 0.1
     done
     if kill -0 "$program_pid" 2>/dev/null; then
