@@ -79,11 +79,12 @@ done
 export DISPLAY=:$(head -n1 "$work/display")
 jwm >/dev/null 2>&1 &
 jwm_pid=$!
+# One server for all runs, so that no run pays for starting it.
+mkdir -p "$WINEPREFIX"
+wineserver -p
 wineboot -i >"$work/wineboot.log" 2>&1
 mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
 ln -sf /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-# One server for all runs, so that no run pays for starting it.
-wineserver -p
 
 # The catalogue where the Start menu entry's program finds it: %APPDATA%\Tavrolin.
 appdata=$(winepath -u "$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')")
