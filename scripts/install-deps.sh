@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Tavrolin need, skipping those
 # already present.
-# Usage: scripts/install-deps.sh [--windows] [--windows-deps] [--bench] [--fuzz] [--package]
+# Usage: scripts/install-deps.sh [--windows] [--windows-deps] [--windows-package] [--bench] [--fuzz]
+#                                [--package]
 #   --windows       mingw-w64 and Wine for the Windows build of the core and its tests
 #   --windows-deps  also what scripts/build-windows-deps.sh needs to cross-build Qt, libarchive
 #                   and SQLite from Debian's sources, and Wine's fonts for Qt programs
+#   --windows-package  what scripts/package-windows.sh needs for the installer and the zip
+#                   and the installer check (NSIS's makensis, zip, unzip, mingw-w64's strip)
 #   --bench         Google Benchmark and the reference tools that the benchmark program measures
 #   --fuzz          clang with libFuzzer and the sanitizer runtimes
 #   --package       what CPack needs to make the Debian package
@@ -23,6 +26,7 @@ for option in "$@"; do
         --windows-deps)
             packages+=(g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev dpkg-dev tcl
                 qt6-base-dev-tools qt6-translations-l10n xz-utils fonts-wine) ;;
+        --windows-package) packages+=(nsis zip unzip binutils-mingw-w64-x86-64) ;;
         --bench) packages+=(libbenchmark-dev libarchive-tools coreutils) ;;
         --fuzz) packages+=(clang libclang-rt-14-dev) ;;
         --package) packages+=(file dpkg-dev) ;;
