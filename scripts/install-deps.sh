@@ -26,7 +26,7 @@ for option in "$@"; do
         --windows-deps)
             packages+=(g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev dpkg-dev tcl
                 qt6-base-dev-tools qt6-translations-l10n xz-utils fonts-wine) ;;
-        --windows-package) packages+=(nsis zip unzip binutils-mingw-w64-x86-64) ;;
+        --windows-package) packages+=(nsis zip unzip binutils-mingw-w64-x86-64 python3) ;;
         --bench) packages+=(libbenchmark-dev libarchive-tools coreutils) ;;
         --fuzz) packages+=(clang libclang-rt-14-dev) ;;
         --package) packages+=(file dpkg-dev) ;;

@@ -61,4 +61,24 @@ if $whole; then
 fi
 
 cd "$build"
-ctest --output-on-failure -j"$jobs" --timeout 600
+excluded=()
+if $whole; then
+    # Window tests of which some cases still expect Linux paths, messages or font sizes (see the
+    # README). They run on Linux; under Wine they stay out until those cases know Windows, so
+    # that a failure here means a fault of the program.
+    excluded=(-E '^ui\.(CatalogueEditingTest|DirectoryChooserTest|GameFolderStatusLineTest|HelpMenuTest|InstallDialogTest|InstallRoundTripTest|MainWindowTest|NewNodeDialogTest)$')
+    echo "test-windows: not run under Wine yet: ${excluded[1]}"
+fi
+ctest --output-on-failure -j"$jobs" --timeout 600 "${excluded[@]}"
+if $whole; then
+    # The installer and the portable zip from this build's stage: a silent install into a fresh
+    # prefix, the program from its Start menu entry on a virtual display, upgrade and uninstall.
+    wineserver -k >/dev/null 2>&1 || true
+    "$root/scripts/install-deps.sh" --windows-package
+    installer_status=0
+    "$root/tests/windows/installer_check.sh" "$build/stage" || installer_status=$?
+    # 77: skipped for a missing tool, which it names.
+    if [[ $installer_status -ne 0 && $installer_status -ne 77 ]]; then
+        exit "$installer_status"
+    fi
+fi
