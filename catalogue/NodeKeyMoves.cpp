@@ -198,8 +198,18 @@ void renameForMove(RegistryBackend& store, const std::vector<KeyRename>& renames
     RegistryTransaction transaction(store);
     if (!transaction.isOpen())
         throw failed;
+    SettingsAccessor registry(store);
+    // The moves made so far, so that a store without transactions (the Windows registry) can be
+    // put back by moving them back; with transactions the roll-back does it anyway.
+    std::vector<std::pair<std::string, std::string>> made;
+    const auto moveOrFail = [&](const std::string& from, const std::string& to) {
+        registry.moveKey(from, to);
+        // moveKey gives up quietly; a step that did not happen must not pass.
+        if (registry.keyExists(from) || !registry.keyExists(to))
+            throw failed;
+        made.emplace_back(from, to);
+    };
     try {
-        SettingsAccessor registry(store);
         if (!openNodeKeys(registry))
             return; // no key of any node
         std::vector<std::pair<std::string, const KeyRename*>> parked;
@@ -208,19 +218,23 @@ void renameForMove(RegistryBackend& store, const std::vector<KeyRename>& renames
             if (!registry.keyExists(rename.from))
                 continue;
             std::string temporary = freeTemporaryName(registry, next);
-            registry.moveKey(rename.from, temporary);
+            moveOrFail(rename.from, temporary);
             parked.emplace_back(std::move(temporary), &rename);
         }
         for (const auto& [temporary, rename] : parked) {
             if (registry.keyExists(rename->to))
                 registry.deleteKey(rename->to);
-            registry.moveKey(temporary, rename->to);
-            // moveKey and deleteKey give up quietly; a step that did not happen must not pass.
-            if (registry.keyExists(temporary) || !registry.keyExists(rename->to))
-                throw failed;
+            moveOrFail(temporary, rename->to);
         }
     } catch (const std::exception&) {
-        throw failed; // the transaction is undone on the way out
+        for (auto step = made.rbegin(); step != made.rend(); ++step) {
+            try {
+                registry.moveKey(step->second, step->first);
+            } catch (const std::exception&) {
+                // Best effort: the keys left where they are still hold their folders.
+            }
+        }
+        throw failed; // a transaction is undone on the way out
     }
     if (!transaction.commit())
         throw failed;

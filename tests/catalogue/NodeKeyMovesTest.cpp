@@ -280,7 +280,9 @@ void clearNodeKeys()
 // 0) and every one after it.
 class FailingStore : public tavrolin::RegistryBackend {
 public:
-    explicit FailingStore(int failAt) : m_store(tavrolin::openDefaultRegistry()), m_failAt(failAt)
+    // Refuses the creation of a key from the given one on, or only that one when `once`.
+    FailingStore(int failAt, bool once)
+        : m_store(tavrolin::openDefaultRegistry()), m_failAt(failAt), m_once(once)
     {
     }
     int creations() const { return m_creations; }
@@ -292,7 +294,8 @@ public:
     }
     std::optional<KeyHandle> createKey(KeyHandle parent, std::string_view subPath) override
     {
-        if (m_creations++ >= m_failAt)
+        const int creation = m_creations++;
+        if (m_once ? creation == m_failAt : creation >= m_failAt)
             return std::nullopt;
         return m_store->createKey(parent, subPath);
     }
@@ -329,6 +332,7 @@ public:
 private:
     std::unique_ptr<tavrolin::RegistryBackend> m_store;
     int m_failAt;
+    bool m_once;
     int m_creations = 0;
 };
 
@@ -497,9 +501,16 @@ TEST_F(NodeKeyMovesTest, move_whoseRenamesFailAnywhere_leavesEveryKey)
     ASSERT_EQ(plan.renames.size(), 3u);
     clearNodeKeys();
     writeKeys(before);
+#ifdef _WIN32
+    // The registry has no transactions: there the keys are moved back, which takes a store that
+    // works again after its failure.
+    constexpr bool failOnce = true;
+#else
+    constexpr bool failOnce = false;
+#endif
     for (int failAt = 0;; ++failAt) {
         SCOPED_TRACE(failAt);
-        FailingStore store(failAt);
+        FailingStore store(failAt, failOnce);
         try {
             node_keys::renameForMove(store, plan.renames);
         } catch (const tavrolin::Error& error) {

@@ -43,6 +43,11 @@ UiTestEnvironment::UiTestEnvironment()
     qputenv("XDG_CACHE_HOME", QFile::encodeName(path(QStringLiteral("cache"))));
     QDir::setCurrent(workingFolder());
 #ifdef Q_OS_WIN
+    // The hash cache and the one-program lock live below LOCALAPPDATA: the test's own, so that
+    // tests running side by side do not wait for each other's cache.
+    m_oldLocalAppData = qgetenv("LOCALAPPDATA");
+    QDir(m_dir.path()).mkpath(QStringLiteral("localappdata"));
+    qputenv("LOCALAPPDATA", QFile::encodeName(path(QStringLiteral("localappdata"))));
     m_registryRoot = "Software\\Tavrolin-Test\\" + QFileInfo(m_dir.path()).fileName().toStdString();
     tavrolin::setDefaultRegistryRoot(m_registryRoot);
     qputenv("TAVROLIN_REGISTRY_ROOT", QByteArray::fromStdString(m_registryRoot));
@@ -93,6 +98,7 @@ UiTestEnvironment::~UiTestEnvironment()
     else
         qunsetenv("XDG_CACHE_HOME");
 #ifdef Q_OS_WIN
+    qputenv("LOCALAPPDATA", m_oldLocalAppData);
     tavrolin::setDefaultRegistryRoot("");
     qunsetenv("TAVROLIN_REGISTRY_ROOT");
     tavrolin::Win32RegistryBackend user;

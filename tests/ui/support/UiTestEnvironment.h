@@ -65,4 +65,5 @@ private:
     QTimer m_watchdog;
     QStringList m_unanswered;
     std::string m_registryRoot; // Windows: the test's key below HKEY_CURRENT_USER
+    QByteArray m_oldLocalAppData; // Windows
 };
