@@ -10,6 +10,7 @@
 #include "ui/NodeKeyClashTexts.h"
 #include "ui/Unit1.h"
 #include "ui/support/CatalogueOutline.h"
+#include "ui/support/StoredNodeKeys.h"
 #include "ui/support/UiTestEnvironment.h"
 
 #include <QMimeData>
@@ -48,34 +49,13 @@ QByteArray fileOf(const QStringList& lines)
     return file;
 }
 
-std::string keyPath(const QString& nodeKey)
-{
-    return std::string(settings::NodeKeysRoot) + "\\" + nodeKey.toStdString();
-}
+using StoredNodeKeys::keyPath;
+using StoredNodeKeys::writeKeys;
 
-void writeKeys(const QStringList& keys)
-{
-    for (const QString& key : keys)
-        UiTestEnvironment::writeSetting(keyPath(key.section(QLatin1Char('='), 0, 0)),
-                                        settings::NodePathValue,
-                                        key.section(QLatin1Char('='), 1).toStdString());
-}
-
-// Every node key with its "Path" as "name=path", in any order.
+// Every node key with its "Path" as "name=path", sorted.
 QStringList storedKeys()
 {
-    QStringList keys;
-    const auto backend = tavrolin::openDefaultRegistry();
-    const auto root = backend->openKey(backend->rootKey(), settings::NodeKeysRoot);
-    if (!root)
-        return keys;
-    for (const std::string& name : backend->subkeyNames(*root)) {
-        const QString key = QString::fromStdString(name);
-        keys << key + QLatin1Char('=') +
-                    QString::fromStdString(
-                        UiTestEnvironment::readSetting(keyPath(key), settings::NodePathValue));
-    }
-    backend->closeKey(*root);
+    QStringList keys = StoredNodeKeys::storedKeys();
     keys.sort();
     return keys;
 }

@@ -14,6 +14,7 @@
 #include "ui/Unit1.h"
 #include "ui/Unit5.h"
 #include "ui/support/CatalogueOutline.h"
+#include "ui/support/StoredNodeKeys.h"
 #include "ui/support/UiTestEnvironment.h"
 #include "ui/widgets/FlatLineEdit.h"
 
@@ -38,25 +39,8 @@ const QByteArray SampleCatalogue = "Gruppe\r\n"
 
 const QString CatalogueFile = QStringLiteral("start/Campaigns.itm");
 
-std::string keyPath(const std::string& nodeKey)
-{
-    return std::string(settings::NodeKeysRoot) + "\\" + nodeKey;
-}
-
-// Every node key with its "Path" as "name=path".
-QStringList storedKeys()
-{
-    QStringList keys;
-    const auto backend = tavrolin::openDefaultRegistry();
-    const auto root = backend->openKey(backend->rootKey(), settings::NodeKeysRoot);
-    if (!root)
-        return keys;
-    for (const std::string& name : backend->subkeyNames(*root))
-        keys << QString::fromStdString(
-            name + "=" + UiTestEnvironment::readSetting(keyPath(name), settings::NodePathValue));
-    backend->closeKey(*root);
-    return keys;
-}
+using StoredNodeKeys::keyPath;
+using StoredNodeKeys::storedKeys;
 
 QByteArray fileOf(const QStringList& lines)
 {

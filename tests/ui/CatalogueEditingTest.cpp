@@ -12,6 +12,7 @@
 #include "ui/Unit3.h"
 #include "ui/Unit5.h"
 #include "ui/support/CatalogueOutline.h"
+#include "ui/support/StoredNodeKeys.h"
 #include "ui/support/UiTestEnvironment.h"
 
 #include <QApplication>
@@ -71,38 +72,9 @@ QByteArray fileOf(const QStringList& lines)
     return file;
 }
 
-std::string keyPath(const QString& nodeKey)
-{
-    return std::string(settings::NodeKeysRoot) + "\\" + nodeKey.toStdString();
-}
-
-// Writes each "name=path" as a node key with its "Path".
-void writeKeys(const QStringList& keys)
-{
-    for (const QString& key : keys) {
-        UiTestEnvironment::writeSetting(keyPath(key.section(QLatin1Char('='), 0, 0)),
-                                        settings::NodePathValue,
-                                        key.section(QLatin1Char('='), 1).toStdString());
-    }
-}
-
-// Every node key with its "Path" as "name=path", sorted as the store lists them.
-QStringList storedKeys()
-{
-    QStringList keys;
-    const auto backend = tavrolin::openDefaultRegistry();
-    const auto root = backend->openKey(backend->rootKey(), settings::NodeKeysRoot);
-    if (!root)
-        return keys;
-    for (const std::string& name : backend->subkeyNames(*root)) {
-        const QString key = QString::fromStdString(name);
-        keys << key + QLatin1Char('=') +
-                    QString::fromStdString(
-                        UiTestEnvironment::readSetting(keyPath(key), settings::NodePathValue));
-    }
-    backend->closeKey(*root);
-    return keys;
-}
+using StoredNodeKeys::keyPath;
+using StoredNodeKeys::storedKeys;
+using StoredNodeKeys::writeKeys;
 
 QRect labelRect(const QString& line)
 {
