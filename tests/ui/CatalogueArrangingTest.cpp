@@ -291,6 +291,9 @@ void CatalogueArrangingTest::move_thatWouldGiveTwoNodesOneKey_isRefusedNamingBot
 // the error is shown, and the tree, the file and every key stay as they were.
 void CatalogueArrangingTest::move_whoseKeysCannotBeRenamed_leavesTreeFileAndKeys()
 {
+#ifdef Q_OS_WIN
+    QSKIP("The settings store is the registry, with no write lock that another program holds.");
+#endif
     start();
     const auto otherProgram = tavrolin::openDefaultRegistry();
     QVERIFY(otherProgram->beginTransaction());
