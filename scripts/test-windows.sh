@@ -67,7 +67,7 @@ if $whole; then
     # Window tests of which some cases still expect Linux paths, messages or font sizes (see the
     # README). They run on Linux; under Wine they stay out until those cases know Windows, so
     # that a failure here means a fault of the program.
-    excluded=(-E '^ui\.(CatalogueEditingTest|DirectoryChooserTest|InstallDialogTest|InstallRoundTripTest)$')
+    excluded=(-E '^ui\.(CatalogueEditingTest|InstallDialogTest|InstallRoundTripTest)$')
     echo "test-windows: not run under Wine yet: ${excluded[1]}"
 fi
 ctest --output-on-failure -j"$jobs" --timeout 600 "${excluded[@]}"
