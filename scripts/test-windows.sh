@@ -52,10 +52,11 @@ wineserver -p >/dev/null 2>&1
 wine cmd /c exit >/dev/null 2>&1
 if $whole; then
     # Debian's Wine registers no fonts of its own; without them Qt falls back to a face that
-    # cuts the dots off capital umlauts.
+    # cuts the dots off capital umlauts. Liberation Serif stands in for Times New Roman, which
+    # every Windows has and Wine lacks, as the program itself takes it on Linux.
     fonts="$WINEPREFIX/drive_c/windows/Fonts"
     mkdir -p "$fonts"
-    for font in /usr/share/wine/fonts/*.ttf; do
+    for font in /usr/share/wine/fonts/*.ttf /usr/share/fonts/truetype/liberation/LiberationSerif-*.ttf; do
         [[ -e $font ]] && ln -sf "$font" "$fonts/"
     done
 fi
@@ -66,7 +67,7 @@ if $whole; then
     # Window tests of which some cases still expect Linux paths, messages or font sizes (see the
     # README). They run on Linux; under Wine they stay out until those cases know Windows, so
     # that a failure here means a fault of the program.
-    excluded=(-E '^ui\.(CatalogueEditingTest|DirectoryChooserTest|GameFolderStatusLineTest|HelpMenuTest|InstallDialogTest|InstallRoundTripTest|MainWindowTest|NewNodeDialogTest)$')
+    excluded=(-E '^ui\.(CatalogueEditingTest|InstallDialogTest|InstallRoundTripTest)$')
     echo "test-windows: not run under Wine yet: ${excluded[1]}"
 fi
 ctest --output-on-failure -j"$jobs" --timeout 600 "${excluded[@]}"

@@ -35,19 +35,18 @@ void openMailLink(const LinkTargets::MailTarget& target)
 
 void TForm1::Readmelesen1Click()
 {
-    // Plain concatenation, as for Campaigns.itm. Whether the file exists is not asked.
-#ifdef _WIN32
-    const std::string readme = m_catalogueDirectory + "\\Readme.txt";
-#else
-    const std::string readme = m_catalogueDirectory + "/Readme.txt";
-#endif
-    QString path = QDir::fromNativeSeparators(QString::fromStdString(readme));
+    // The catalogue directory joined with the name. Whether the file exists is not asked.
+    QString path = QDir::fromNativeSeparators(QString::fromStdString(m_catalogueDirectory));
+    // Separators that end the folder go first: the root "/" joined as it stands gives
+    // "//Readme.txt", which Windows keeps as the start of a network path.
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    path += QStringLiteral("/Readme.txt");
     // A relative folder counts from the working folder, as the shell would take it; a file URL
     // has to be absolute.
     if (QDir::isRelativePath(path))
         path = QDir::current().absoluteFilePath(path);
-    // A trailing separator gives two in a row, which a file URL would take for the start of a
-    // host name ("//Readme.txt" for the root): cleaned, the path names the file itself.
+    // Cleaned, the path names the file itself, without "." or ".." parts.
     path = QDir::cleanPath(path);
     if (UrlOpener::open(QUrl::fromLocalFile(path)))
         return;

@@ -272,7 +272,7 @@ void CatalogueArrangingTest::move_thatWouldGiveTwoNodesOneKey_isRefusedNamingBot
 void CatalogueArrangingTest::move_whoseKeysCannotBeRenamed_leavesTreeFileAndKeys()
 {
 #ifdef Q_OS_WIN
-    QSKIP("The registry has no write lock that another program could hold.");
+    QSKIP("The settings store is the registry, with no write lock that another program holds.");
 #endif
     start();
     const auto otherProgram = tavrolin::openDefaultRegistry();

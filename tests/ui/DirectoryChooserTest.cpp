@@ -234,6 +234,10 @@ void DirectoryChooserTest::newFolder_isMadeAndBecomesTheCurrentFolder()
     QFETCH(QString, typed);
     QFETCH(QString, made);
     QFETCH(bool, refused);
+#ifdef Q_OS_WIN
+    if (typed.startsWith(QLatin1Char('~')))
+        QSKIP("The home folder is the user's profile on Windows, not the test's.");
+#endif
     const QString parent =
         makeFolder(QStringLiteral("neu"), {QStringLiteral("da"), QStringLiteral("file:datei")});
     typed.replace(QStringLiteral("ABSOLUTE"), QDir::fromNativeSeparators(m_env->path(QString())));

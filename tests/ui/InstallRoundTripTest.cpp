@@ -144,7 +144,9 @@ void InstallRoundTripTest::campaignWithBackup_thenBackup_restoresTheGame()
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
     QVERIFY(installThroughDialog([&] {
         // The field is new at each opening: it proposes the next backup beside the catalogue.
-        QCOMPARE(Form6->Edit1->text(), m_env->workingFolder() + QStringLiteral("/Backups/Backup1"));
+        QCOMPARE(
+            Form6->Edit1->text(),
+            QDir::toNativeSeparators(m_env->workingFolder() + QStringLiteral("/Backups/Backup1")));
         QTest::mouseClick(Form6->CheckBox1, Qt::LeftButton);
         QVERIFY(!Form6->Edit1->isEnabled());
         // Enter on the box is OK.
@@ -210,7 +212,8 @@ void InstallRoundTripTest::installWithBackup_thenInstallAgainWithoutAClick_resto
 
 // The install loads the catalogue anew, which another program changed: the groups that were
 // open stay open, and the tree scrolls to the new backup node it selects.
-void InstallRoundTripTest::installWithBackup_afterTheCatalogueChangedOnDisk_keepsGroupsOpenAndShowsTheBackup()
+void InstallRoundTripTest::
+    installWithBackup_afterTheCatalogueChangedOnDisk_keepsGroupsOpenAndShowsTheBackup()
 {
     QByteArray catalogue = "Alternative Kampagnen\r\n\tMorvanta\r\n";
     for (int part = 1; part <= 40; ++part)
@@ -225,9 +228,7 @@ void InstallRoundTripTest::installWithBackup_afterTheCatalogueChangedOnDisk_keep
 
     MessageDialog::setNextAnswer(MessageDialog::ResultOk); // loaded anew
     MessageDialog::setNextAnswer(MessageDialog::ResultOk); // installed
-    QVERIFY(installThroughDialog([&] {
-        QTest::mouseClick(Form6->ToolButton2, Qt::LeftButton);
-    }));
+    QVERIFY(installThroughDialog([&] { QTest::mouseClick(Form6->ToolButton2, Qt::LeftButton); }));
     QCOMPARE(MessageDialog::history().last().text, Success);
 
     tavrolin::CatalogueNode* backup = Form1->catalogue().topLevelNode(2)->child(0);

@@ -189,13 +189,15 @@ void DriveComboBox::setDriveQuietly(const QString& rootPath)
 
 QString DriveComboBox::driveOf(const QString& folder) const
 {
+    // The longest root that holds the folder; the system drive only where none does. Drive
+    // letters' roots are all as long as the system drive's, so it cannot be the first bid.
     const QString path = cleanRoot(folder);
-    QString best = systemDrive();
+    QString best;
     for (const DriveEntry& entry : m_drives) {
         if (isOnDrive(path, entry.rootPath) && entry.rootPath.size() > best.size())
             best = entry.rootPath;
     }
-    return best;
+    return best.isEmpty() ? systemDrive() : best;
 }
 
 void DriveComboBox::rememberFolder(const QString& folder)

@@ -18,14 +18,40 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
+
+#ifdef Q_OS_WIN
+namespace {
+
+// Qt's offscreen platform reads fonts from the "fonts" folder of Qt's own libraries only, which a
+// Windows Qt does not have: without the system's fonts, every text is measured as a row of boxes.
+// They are added once, so that texts measure as in the program on a Windows desktop.
+void addSystemFontsWhereThePlatformHasNone()
+{
+    static bool added = false;
+    if (added || QGuiApplication::platformName() != QLatin1String("offscreen"))
+        return;
+    added = true;
+    const QDir fonts(qEnvironmentVariable("WINDIR") + QStringLiteral("/Fonts"));
+    for (const QFileInfo& file :
+         fonts.entryInfoList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files))
+        QFontDatabase::addApplicationFont(file.filePath());
+}
+
+} // namespace
+#endif
 
 UiTestEnvironment::UiTestEnvironment()
     : m_hadConfigHome(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")),
       m_hadCacheHome(qEnvironmentVariableIsSet("XDG_CACHE_HOME")),
       m_oldWorkingFolder(QDir::currentPath())
 {
+#ifdef Q_OS_WIN
+    addSystemFontsWhereThePlatformHasNone();
+#endif
     initialiseApplication();
     m_oldConfigHome = qgetenv("XDG_CONFIG_HOME");
     QDir(m_dir.path()).mkpath(QStringLiteral("config"));
