@@ -94,14 +94,14 @@ def run_once(folder, exe, title, arguments):
     return shown, settled
 
 
-def parse(spec):
-    name, title, *arguments = spec.split(":")
+def parse(program):
+    name, title, *arguments = program.split(":")
     return name, title, arguments
 
 
 def main():
     runs, folder = int(sys.argv[1]), sys.argv[2]
-    programs = [parse(spec) for spec in sys.argv[3:5]]
+    programs = [parse(program) for program in sys.argv[3:5]]
     times = {name: [] for name, _, _ in programs}
     for name, title, arguments in programs:
         run_once(folder, name, title, arguments)

@@ -41,13 +41,7 @@ const QString CatalogueFile = QStringLiteral("start/Campaigns.itm");
 using CatalogueOutline::node;
 QStringList outline() { return CatalogueOutline::lines(); }
 
-QByteArray fileOf(const QStringList& lines)
-{
-    QByteArray file;
-    for (QString line : lines)
-        file += line.replace(QLatin1Char('>'), QLatin1Char('\t')).toLatin1() + "\r\n";
-    return file;
-}
+using CatalogueOutline::fileOf;
 
 using StoredNodeKeys::keyPath;
 using StoredNodeKeys::writeKeys;

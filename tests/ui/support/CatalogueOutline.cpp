@@ -22,4 +22,12 @@ tavrolin::CatalogueNode* node(const QString& line)
     return at < 0 ? nullptr : Form1->catalogue().nodeByAbsoluteIndex(int(at));
 }
 
+QByteArray fileOf(const QStringList& lines)
+{
+    QByteArray file;
+    for (QString line : lines)
+        file += line.replace(QLatin1Char('>'), QLatin1Char('\t')).toLatin1() + "\r\n";
+    return file;
+}
+
 } // namespace CatalogueOutline

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -15,5 +16,8 @@ QStringList lines();
 
 // The node of an outline line, e.g. ">A"; nullptr when no line matches.
 tavrolin::CatalogueNode* node(const QString& line);
+
+// The catalogue file that holds outline lines: each ">" a tab, each line ending in CR LF.
+QByteArray fileOf(const QStringList& lines);
 
 } // namespace CatalogueOutline
