@@ -130,7 +130,10 @@ std::optional<FileStamp> stampOfPath(const std::string& path)
 
 } // namespace
 
-std::optional<HashedFile> hashFile(const std::string& path)
+namespace {
+
+// Reads the file in blocks through the caller's buffer of ReadBlockBytes.
+std::optional<HashedFile> hashFileWith(const std::string& path, char* buffer)
 {
 #ifdef _WIN32
     const FileHandleGuard file(openFile(path, GENERIC_READ));
@@ -164,20 +167,27 @@ std::optional<HashedFile> hashFile(const std::string& path)
     };
 #endif
 
-    thread_local std::unique_ptr<char[]> buffer(new char[ReadBlockBytes]);
     const std::unique_ptr<XXH3_state_t, StateDeleter> state(XXH3_createState());
     if (!state || XXH3_128bits_reset(state.get()) != XXH_OK)
         return std::nullopt;
     for (;;) {
-        const long long count = readBlock(buffer.get());
+        const long long count = readBlock(buffer);
         if (count == 0)
             break;
         if (count < 0)
             return std::nullopt;
-        XXH3_128bits_update(state.get(), buffer.get(), static_cast<size_t>(count));
+        XXH3_128bits_update(state.get(), buffer, static_cast<size_t>(count));
     }
     const XXH128_hash_t digest = XXH3_128bits_digest(state.get());
     return HashedFile{{digest.low64, digest.high64}, *stamp};
+}
+
+} // namespace
+
+std::optional<HashedFile> hashFile(const std::string& path)
+{
+    const auto buffer = std::make_unique_for_overwrite<char[]>(ReadBlockBytes);
+    return hashFileWith(path, buffer.get());
 }
 
 FolderScanner::FolderScanner(FingerprintCache& cache, const std::atomic<bool>* stop)
@@ -216,7 +226,11 @@ std::optional<FileHash> FolderScanner::fileHash(std::string path)
         return known;
     }
     const std::int64_t readAt = nowNs();
-    const auto hashed = hashFile(path);
+    // A buffer per scanner, not per thread: where mingw-w64 ends a thread, it frees the storage
+    // of the thread's own objects before their destructors run, and the buffer went twice.
+    if (!m_buffer)
+        m_buffer = std::make_unique_for_overwrite<char[]>(ReadBlockBytes);
+    const auto hashed = hashFileWith(path, m_buffer.get());
     if (!hashed)
         return std::nullopt;
     ++m_statistics.filesHashed;

@@ -3,6 +3,7 @@
 #include "fingerprint/Fingerprint.h"
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -45,6 +46,7 @@ private:
     ScanStatistics m_statistics;
     // Hashes read by this scanner, also those too new for the cache to vouch for later.
     std::unordered_map<std::string, HashedFile> m_readInThisScan;
+    std::unique_ptr<char[]> m_buffer;
 };
 
 } // namespace tavrolin::fingerprint

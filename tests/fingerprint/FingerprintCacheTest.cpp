@@ -313,6 +313,27 @@ TEST_F(FingerprintCacheTest, fileReplacedWithItsOldSizeAndTime_isReadAgain)
     }
 }
 
+// Each campaign added from an archive is scanned in a thread of its own, which then ends. What
+// a thread keeps for hashing must go with it without touching freed memory: on Windows a double
+// free there corrupted the heap, and the program crashed at a later, unrelated allocation. Under
+// Wine the heap checker reports such a free, which fails the test.
+TEST_F(FingerprintCacheTest, scansInThreadsThatEnd_giveTheSameHashesAndFreeNothingTwice)
+{
+    const Scan reference = scanCampaign();
+    for (int round = 0; round < 20; ++round) {
+        Scan inThread;
+        std::thread([&] {
+            FingerprintCache cache(cacheFile());
+            FolderScanner scanner(cache);
+            inThread.fingerprint = scanner.scan(path("morvanta"), FolderKind::Campaign);
+            inThread.statistics = scanner.statistics();
+            // Read again, not taken from the cache.
+            inThread.fingerprint[0] = hashFile(member(0).string())->hash;
+        }).join();
+        ASSERT_EQ(inThread.fingerprint, reference.fingerprint) << "round " << round;
+    }
+}
+
 // FIFOs, and the first revision's times as stat gives them: POSIX only.
 #ifndef _WIN32
 TEST_F(FingerprintCacheTest, pipeInPlaceOfAFile_isNotWaitedFor)
