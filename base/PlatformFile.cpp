@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -53,15 +55,43 @@ private:
     HANDLE m_handle;
 };
 
+// Another program that holds the file open for a moment (a second Tavrolin reading the
+// catalogue, a virus scanner, a backup or search indexer) makes Windows refuse the file for
+// that moment. Such a refusal is waited out for up to two seconds; any other failure, or a
+// hold that lasts, is reported at once or after the wait.
+constexpr auto HeldFileWait = std::chrono::seconds(2);
+constexpr auto HeldFileRetry = std::chrono::milliseconds(20);
+
+template <typename Attempt, typename IsHeld> auto waitWhileHeld(Attempt attempt, IsHeld isHeld)
+{
+    const auto deadline = std::chrono::steady_clock::now() + HeldFileWait;
+    for (;;) {
+        auto result = attempt();
+        if (result || !isHeld(GetLastError()) || std::chrono::steady_clock::now() >= deadline)
+            return result;
+        std::this_thread::sleep_for(HeldFileRetry);
+    }
+}
+
+bool isSharingRefusal(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
 } // namespace
 
 bool readWholeFile(const std::filesystem::path& path, std::vector<std::string>& blocks,
                    std::uint64_t maxBytes)
 {
-    // No sharing: while the catalogue is read, no other program can open it.
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    // Shared with readers only: while the catalogue is read, no other program can change it.
+    const HANDLE file = waitWhileHeld(
+        [&] {
+            const HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            return opened == INVALID_HANDLE_VALUE ? nullptr : opened;
+        },
+        isSharingRefusal);
+    if (!file)
         return false;
     HandleCloser closer(file);
     // Only a file on a disk: a pipe or a device could block or never end.
@@ -75,9 +105,8 @@ bool readWholeFile(const std::filesystem::path& path, std::vector<std::string>& 
     for (;;) {
         // As large as what is left by the file's size, with room to see its end.
         const std::uint64_t left = expected > total ? expected - total : 0;
-        std::string block(static_cast<size_t>(std::clamp<std::uint64_t>(left + 1, 4096,
-                                                                        ReadBlockBytes)),
-                          '\0');
+        std::string block(
+            static_cast<size_t>(std::clamp<std::uint64_t>(left + 1, 4096, ReadBlockBytes)), '\0');
         size_t filled = 0;
         bool ended = false;
         while (filled < block.size()) {
@@ -114,8 +143,8 @@ ReplacingFile::ReplacingFile(const std::filesystem::path& target)
         return;
     }
     for (int attempt = 0; attempt < 100 && m_handle == INVALID_HANDLE_VALUE; ++attempt) {
-        m_temporary = target.wstring() + L".tmp-" + std::to_wstring(GetCurrentProcessId()) +
-                      L"-" + std::to_wstring(temporaryCounter++);
+        m_temporary = target.wstring() + L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                      std::to_wstring(temporaryCounter++);
         m_handle = CreateFileW(m_temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (m_handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
@@ -158,9 +187,16 @@ bool ReplacingFile::commit()
     const bool flushed = FlushFileBuffers(static_cast<HANDLE>(m_handle)) != 0;
     const bool closed = CloseHandle(static_cast<HANDLE>(m_handle)) != 0;
     m_handle = INVALID_HANDLE_VALUE;
+    // A target open in another program without delete sharing refuses the replacement as a
+    // denied access, which a read-only target (tested above) or a folder would give too: those
+    // wait the short while in vain.
     if (flushed && closed &&
-        MoveFileExW(m_temporary.c_str(), m_target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+        waitWhileHeld(
+            [&] {
+                return MoveFileExW(m_temporary.c_str(), m_target.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+            },
+            [](DWORD error) { return isSharingRefusal(error) || error == ERROR_ACCESS_DENIED; })) {
         m_temporary.clear();
         return true;
     }
@@ -216,9 +252,8 @@ bool readWholeFile(const std::filesystem::path& path, std::vector<std::string>& 
     for (;;) {
         // As large as what is left by the file's size, with room to see its end.
         const std::uint64_t left = expected > total ? expected - total : 0;
-        std::string block(static_cast<size_t>(std::clamp<std::uint64_t>(left + 1, 4096,
-                                                                        ReadBlockBytes)),
-                          '\0');
+        std::string block(
+            static_cast<size_t>(std::clamp<std::uint64_t>(left + 1, 4096, ReadBlockBytes)), '\0');
         size_t filled = 0;
         bool ended = false;
         while (filled < block.size()) {

@@ -6,6 +6,7 @@
 #include "support/ChildProcess.h"
 #include "support/TempDirTest.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,9 +14,15 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -75,9 +82,9 @@ template <typename Action> std::string errorOf(Action action)
     return "";
 }
 
-// A fixture in tests/data/catalogue. Where the environment does not name the folder (CTest's
-// Windows runs pass on only the first variable), it is looked for beside this source file, whose
-// name may be relative to the build folder, and then above the working folder.
+// A fixture in tests/data/catalogue. Where the environment does not name the folder, it is looked
+// for beside this source file, whose name may be relative to the build folder, and then above
+// the working folder.
 std::string fixturePath(const std::string& name)
 {
     if (const char* data = std::getenv("TAVROLIN_TEST_DATA"))
@@ -356,6 +363,72 @@ TEST_F(CatalogueFileTest, save_readOnlyFileKeepsOldFile)
     EXPECT_EQ(errorOf([&] { catalogue_file::save(tree, catalogue()); }),
               "Datei " + catalogue() + " kann nicht erstellt werden");
     fs::permissions(catalogue(), fs::perms::owner_all, fs::perm_options::replace);
+    EXPECT_EQ(readBytes(catalogue()), "Alt\r\n");
+    EXPECT_EQ(entriesOf(dir()), (std::set<std::string>{"Campaigns.itm", "config"}));
+}
+
+// Another program may hold the catalogue open for a moment: a second Tavrolin reading it, a
+// virus scanner, an indexer. Reading and saving wait that moment out instead of failing.
+TEST_F(CatalogueFileTest, fileHeldBrieflyByAnotherProgram_isLoadedAndSavedAfterTheHold)
+{
+    struct Hold {
+        const char* name;
+        DWORD access;
+        DWORD sharing;
+    };
+    const Hold holds[] = {
+        {"opened for reading, shared with readers and writers, as Qt and most editors read",
+         GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE},
+        {"opened by a reader that shares nothing", GENERIC_READ, 0},
+        {"opened for writing, shared with nobody", GENERIC_WRITE, 0},
+    };
+    for (const Hold& hold : holds) {
+        SCOPED_TRACE(hold.name);
+        CatalogueTree tree;
+        addSample(tree);
+        catalogue_file::save(tree, catalogue());
+        const std::wstring file = fs::path(catalogue()).wstring();
+
+        const auto holdFor = [&](std::chrono::milliseconds time) {
+            const HANDLE held = CreateFileW(file.c_str(), hold.access, hold.sharing, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            EXPECT_NE(held, INVALID_HANDLE_VALUE);
+            return std::thread([held, time] {
+                std::this_thread::sleep_for(time);
+                CloseHandle(held);
+            });
+        };
+        std::thread releaser = holdFor(std::chrono::milliseconds(300));
+        CatalogueTree loaded;
+        // A reader that shares with readers is no hold for another reader.
+        EXPECT_NO_THROW(catalogue_file::load(loaded, catalogue()));
+        EXPECT_EQ(outline(loaded), outline(tree));
+        releaser.join();
+
+        releaser = holdFor(std::chrono::milliseconds(300));
+        tree.addLastSibling(tree.topLevelNode(1), "F");
+        EXPECT_NO_THROW(catalogue_file::save(tree, catalogue()));
+        releaser.join();
+        EXPECT_EQ(readBytes(catalogue()), "A\r\n\tB\r\n\t\tD\r\n\tC\r\nE\r\nF\r\n");
+        EXPECT_EQ(entriesOf(dir()), (std::set<std::string>{"Campaigns.itm", "config"}));
+    }
+}
+
+// A hold that lasts is reported after the wait, and the file stays as it was.
+TEST_F(CatalogueFileTest, fileHeldLongerByAnotherProgram_isReportedAndKept)
+{
+    CatalogueTree tree;
+    addSample(tree);
+    writeBytes(catalogue(), "Alt\r\n");
+    const HANDLE held = CreateFileW(fs::path(catalogue()).wstring().c_str(), GENERIC_READ, 0,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(errorOf([&] { catalogue_file::save(tree, catalogue()); }),
+              "Datei " + catalogue() + " kann nicht erstellt werden");
+    CatalogueTree loaded;
+    EXPECT_EQ(errorOf([&] { catalogue_file::load(loaded, catalogue()); }),
+              "Datei " + catalogue() + " kann nicht geöffnet werden");
+    CloseHandle(held);
     EXPECT_EQ(readBytes(catalogue()), "Alt\r\n");
     EXPECT_EQ(entriesOf(dir()), (std::set<std::string>{"Campaigns.itm", "config"}));
 }
