@@ -55,43 +55,38 @@ private:
     HANDLE m_handle;
 };
 
-// Another program that holds the file open for a moment (a second Tavrolin reading the
-// catalogue, a virus scanner, a backup or search indexer) makes Windows refuse the file for
-// that moment. Such a refusal is waited out for up to two seconds; any other failure, or a
-// hold that lasts, is reported at once or after the wait.
 constexpr auto HeldFileWait = std::chrono::seconds(2);
 constexpr auto HeldFileRetry = std::chrono::milliseconds(20);
 
-template <typename Attempt, typename IsHeld> auto waitWhileHeld(Attempt attempt, IsHeld isHeld)
+} // namespace
+
+bool retryWhileFileHeld(const std::function<bool()>& attempt, bool replacing)
 {
     const auto deadline = std::chrono::steady_clock::now() + HeldFileWait;
     for (;;) {
-        auto result = attempt();
-        if (result || !isHeld(GetLastError()) || std::chrono::steady_clock::now() >= deadline)
-            return result;
+        if (attempt())
+            return true;
+        const DWORD error = GetLastError();
+        const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                          (replacing && error == ERROR_ACCESS_DENIED);
+        if (!held || std::chrono::steady_clock::now() >= deadline)
+            return false;
         std::this_thread::sleep_for(HeldFileRetry);
     }
 }
-
-bool isSharingRefusal(DWORD error)
-{
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
-}
-
-} // namespace
 
 bool readWholeFile(const std::filesystem::path& path, std::vector<std::string>& blocks,
                    std::uint64_t maxBytes)
 {
     // Shared with readers only: while the catalogue is read, no other program can change it.
-    const HANDLE file = waitWhileHeld(
-        [&] {
-            const HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-            return opened == INVALID_HANDLE_VALUE ? nullptr : opened;
-        },
-        isSharingRefusal);
-    if (!file)
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (!retryWhileFileHeld(
+            [&] {
+                file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                return file != INVALID_HANDLE_VALUE;
+            },
+            false))
         return false;
     HandleCloser closer(file);
     // Only a file on a disk: a pipe or a device could block or never end.
@@ -187,16 +182,15 @@ bool ReplacingFile::commit()
     const bool flushed = FlushFileBuffers(static_cast<HANDLE>(m_handle)) != 0;
     const bool closed = CloseHandle(static_cast<HANDLE>(m_handle)) != 0;
     m_handle = INVALID_HANDLE_VALUE;
-    // A target open in another program without delete sharing refuses the replacement as a
-    // denied access, which a read-only target (tested above) or a folder would give too: those
-    // wait the short while in vain.
+    // A target open in another program refuses the replacement as a denied access, which a
+    // read-only target (tested above) or a folder give too: those wait the short while in vain.
     if (flushed && closed &&
-        waitWhileHeld(
+        retryWhileFileHeld(
             [&] {
                 return MoveFileExW(m_temporary.c_str(), m_target.c_str(),
                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
             },
-            [](DWORD error) { return isSharingRefusal(error) || error == ERROR_ACCESS_DENIED; })) {
+            true)) {
         m_temporary.clear();
         return true;
     }

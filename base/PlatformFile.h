@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,12 +12,23 @@ namespace tavrolin::platform_file {
 // The file-system path named by a UTF-8 text.
 std::filesystem::path pathFromUtf8(std::string_view utf8Path);
 
+#ifdef _WIN32
+// Another program that holds a file open for a moment (a second Tavrolin, a virus scanner, a
+// backup or search indexer, this program's own scans in the background) makes Windows refuse
+// the file for that moment: a sharing or lock violation, or a denied access where a file open
+// elsewhere is to be replaced. Runs attempt again while it fails so, for up to two seconds;
+// returns its last result. Any other failure returns at once. The caller's attempt must leave
+// the system's last error as its failing call set it.
+bool retryWhileFileHeld(const std::function<bool()>& attempt, bool replacing);
+#endif
+
 // Reads the whole of a regular file into blocks of at most ReadBlockBytes each, so that a reader
 // can give each block back as soon as it is done with it. The file is opened for reading only
 // and, where the system allows it, shared with no other program while it is read. False when it
 // cannot be opened or read, when it is no regular file (a folder, a device, a pipe: nothing that
 // could block or never end), and when it holds more than maxBytes; blocks are then unspecified.
-// Throws std::bad_alloc when there is no memory for the content.
+// Throws std::bad_alloc when there is no memory for the content. On Windows, readers share the
+// file with readers, and a brief hold by another program is waited out.
 constexpr size_t ReadBlockBytes = 1 << 20;
 bool readWholeFile(const std::filesystem::path& path, std::vector<std::string>& blocks,
                    std::uint64_t maxBytes);

@@ -1,6 +1,7 @@
 #include "install/FileHandle.h"
 
 #include "base/Errors.h"
+#include "base/PlatformFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -419,8 +420,16 @@ std::optional<FileIdentity> identityOf(const std::string& path)
 
 void replaceFile(const std::string& from, const std::string& to)
 {
-    if (!MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    // A game file that another program reads at this moment, as the marker's scan of the game
+    // folder does, is replaced once it is let go.
+    const std::wstring source = widePath(from);
+    const std::wstring target = widePath(to);
+    if (!platform_file::retryWhileFileHeld(
+            [&] {
+                return MoveFileExW(source.c_str(), target.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+            },
+            true))
         throw IoFailure("Datei " + to + " ersetzen", lastSystemError());
 }
 

@@ -14,9 +14,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
+#include <thread>
 #include <vector>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
 
 #ifndef _WIN32
 #include <csignal>
@@ -405,6 +414,33 @@ TEST_F(InstallRunTest, goingOnAfterTheWarningWithoutBackup_installsTheMarkedMiss
     expectGameHolds(m_request.missions);
     EXPECT_EQ(savedOutline(), "Kampagnen\n\tMeine Kampagne\n");
 }
+
+#ifdef _WIN32
+// The marker's scan reads the game's files in the background, shared with writers and deleters
+// as a virus scanner reads them. An install that meets such a reader on a file it replaces
+// waits until the file is let go, instead of failing and rolling back.
+TEST_F(InstallRunTest, gameFileReadInTheBackground_isReplacedOnceLetGo)
+{
+    m_dialog.backup = false;
+    std::vector<std::thread> readers;
+    for (const MissionFile& member : MissionFileSet::all()) {
+        const HANDLE held = CreateFileW(
+            fs::path(member.inGameDirectory(m_game.string())).wstring().c_str(), GENERIC_READ,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE) << member.fileName();
+        readers.emplace_back([held] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            CloseHandle(held);
+        });
+    }
+    EXPECT_NO_THROW(run());
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(m_dialog.messages, (std::vector<std::string>{NoBackupText, SuccessText}));
+    expectGameHolds(m_request.missions);
+}
+#endif
 
 TEST_F(InstallRunTest, campaignMissingUnmarkedMissions_isInstalled)
 {
