@@ -129,13 +129,15 @@ void TForm2::openInMode(int mode, const QString& folder)
 
 void TForm2::ToolButton1Click()
 {
-    const QString folder = DirectoryListBox1->directory();
+    // The fields show a folder as the system writes it: with backslashes on Windows.
+    const QString folder = QDir::toNativeSeparators(DirectoryListBox1->directory());
     switch (TabControl1->currentIndex()) {
     case GameFolder: {
         QString chosen = folder;
         if (!tavrolin::install::isGameDirectory(folder.toStdString())) {
             // A game folder clicked once, and not opened, counts too: the row the user picked.
-            const QString picked = DirectoryListBox1->folderAt(DirectoryListBox1->currentRow());
+            const QString picked = QDir::toNativeSeparators(
+                DirectoryListBox1->folderAt(DirectoryListBox1->currentRow()));
             if (picked.isEmpty() || picked == folder ||
                 !tavrolin::install::isGameDirectory(picked.toStdString())) {
                 MessageDialog::show(

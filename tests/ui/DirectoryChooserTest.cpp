@@ -31,6 +31,12 @@ const QString GameMessage =
     QStringLiteral("S2-Daten nicht gefunden! Bitte das Verzeichnis überprüfen!");
 const QString DriveMessage = QStringLiteral("Das Laufwerk ist nicht bereit!");
 
+// A folder as the fields show it: as the system writes it, with backslashes on Windows.
+QString asShown(const QString& folder)
+{
+    return QDir::toNativeSeparators(folder);
+}
+
 QStringList messageTexts()
 {
     QStringList texts;
@@ -270,7 +276,7 @@ void DirectoryChooserTest::newFolder_isMadeAndBecomesTheCurrentFolder()
         made.isEmpty() ? parent : QDir::cleanPath(QDir::fromNativeSeparators(m_env->path(made)));
     QVERIFY(QFileInfo(expected).isDir());
     QCOMPARE(Form2->DirectoryListBox1->directory(), expected);
-    QCOMPARE(Form6->Edit1->text(), expected);
+    QCOMPARE(Form6->Edit1->text(), asShown(expected));
     QCOMPARE(messageTexts(), refused ? QStringList{QStringLiteral(
                                            "Der Ordner \"%1/datei\" konnte nicht angelegt "
                                            "werden!")
@@ -451,7 +457,7 @@ void DirectoryChooserTest::ok_testsTheModeAndWritesItsField()
 
     for (int index = 0; index < 3; ++index) {
         const bool written = message.isEmpty() && index == tab;
-        QCOMPARE(fields[index]->text(), written ? folder : before[index]);
+        QCOMPARE(fields[index]->text(), written ? asShown(folder) : before[index]);
     }
     if (message.isEmpty()) {
         QVERIFY(MessageDialog::history().isEmpty());
@@ -485,12 +491,12 @@ void DirectoryChooserTest::ok_sameTextAsField_raisesNoChangeEvent()
                  {TForm2::GameFolder, game, Form1->Edit2},
                  {TForm2::BackupFolder, campaign, Form6->Edit1}};
     for (const auto& row : cases) {
-        row.field->setText(row.folder);
+        row.field->setText(asShown(row.folder));
         QSignalSpy changes(row.field, &QLineEdit::textChanged);
         showOn(row.tab, row.folder);
         Form2->ToolButton1Click();
         QVERIFY(!Form2->isVisible());
-        QCOMPARE(row.field->text(), row.folder);
+        QCOMPARE(row.field->text(), asShown(row.folder));
         QCOMPARE(changes.count(), 0);
 
         // A different text does change the field, once.
@@ -545,7 +551,7 @@ void DirectoryChooserTest::tabSwitchedInDialog_decidesTestAndDestination()
     QCOMPARE(tabWhenOpened, openedIn);
     QCOMPARE(Form2->TabControl1->currentIndex(), destination);
     for (int index = 0; index < 3; ++index)
-        QCOMPARE(fields[index]->text(), index == destination ? folder : QString());
+        QCOMPARE(fields[index]->text(), index == destination ? asShown(folder) : QString());
     QCOMPARE(edit2Changes.count(), destination == TForm2::GameFolder ? 1 : 0);
     QVERIFY(MessageDialog::history().isEmpty());
 }
@@ -611,7 +617,7 @@ void DirectoryChooserTest::enter_actsOnCurrentFolderNotHighlightedRow()
     QCOMPARE(list->directory(), campaign);
     QVERIFY(highlightWithArrows(campaign + QStringLiteral("/Maps")));
     QTest::keyClick(list, Qt::Key_Enter);
-    QCOMPARE(Form1->Kam_Verz->text(), campaign);
+    QCOMPARE(Form1->Kam_Verz->text(), asShown(campaign));
     QVERIFY(!Form2->isVisible());
     // Closing left the folder where it was delivered.
     QCOMPARE(list->directory(), campaign);
@@ -677,7 +683,7 @@ void DirectoryChooserTest::ok_gameFolderClickedOnceIsTakenWhereTheCurrentFolderI
     }
     QCOMPARE(messageTexts(), QStringList());
     QVERIFY(!Form2->isVisible());
-    QCOMPARE(Form1->Edit2->text(), full(taken));
+    QCOMPARE(Form1->Edit2->text(), asShown(full(taken)));
     // The next showing stands on the folder that was taken.
     QCOMPARE(list->directory(), full(taken));
 }
@@ -720,7 +726,7 @@ void DirectoryChooserTest::escAndEnter_actOnlyOnFolderListAndDriveBox()
 
     QCOMPARE(Form2->isVisible(), !closes);
     const bool confirmed = closes && key == Qt::Key_Return;
-    QCOMPARE(Form6->Edit1->text(), confirmed ? folder : QString());
+    QCOMPARE(Form6->Edit1->text(), confirmed ? asShown(folder) : QString());
     Form2->hide();
 }
 
@@ -742,7 +748,7 @@ void DirectoryChooserTest::closing_alwaysGivesCancel()
         result = Form2->exec();
         QCOMPARE(result, TForm2::ModalResultCancel);
     }
-    QCOMPARE(Form1->Kam_Verz->text(), campaign);
+    QCOMPARE(Form1->Kam_Verz->text(), asShown(campaign));
 }
 
 void DirectoryChooserTest::keyboardAlone_browsesFromRootToFolderAndConfirms_data()
@@ -780,7 +786,7 @@ void DirectoryChooserTest::keyboardAlone_browsesFromRootToFolderAndConfirms()
 
     QCOMPARE(visited, steps);
     QLineEdit* field = tab == TForm2::CampaignFolder ? Form1->Kam_Verz : Form6->Edit1;
-    QCOMPARE(field->text(), target);
+    QCOMPARE(field->text(), asShown(target));
     QVERIFY(MessageDialog::history().isEmpty());
 }
 
