@@ -62,15 +62,8 @@ if $whole; then
 fi
 
 cd "$build"
-excluded=()
-if $whole; then
-    # Window tests of which some cases still expect Linux paths, messages or font sizes (see the
-    # README). They run on Linux; under Wine they stay out until those cases know Windows, so
-    # that a failure here means a fault of the program.
-    excluded=(-E '^ui\.(CatalogueEditingTest|InstallDialogTest|InstallRoundTripTest)$')
-    echo "test-windows: not run under Wine yet: ${excluded[1]}"
-fi
-ctest --output-on-failure -j"$jobs" --timeout 600 "${excluded[@]}"
+# Each test runs with Wine's heap checker, whose report of a bad free fails the test.
+ctest --output-on-failure -j"$jobs" --timeout 600
 if $whole; then
     # The installer and the portable zip from this build's stage: a silent install into a fresh
     # prefix, the program from its Start menu entry on a virtual display, upgrade and uninstall.

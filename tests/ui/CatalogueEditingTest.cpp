@@ -688,6 +688,12 @@ void CatalogueEditingTest::delete_ofAnUnpackedCampaign_offersTheWastebasketForIt
     QFETCH(bool, trashUsable);
     QFETCH(QList<int>, answers);
     QFETCH(bool, inTrash);
+#ifdef Q_OS_WIN
+    // There the wastebasket is the system's Recycle Bin, which a test cannot point at a folder
+    // of its own, and which Wine lacks: the cases that move a folder into it run on Linux.
+    if (answers.size() > 1 && answers[1] == MessageDialog::ResultYes)
+        QSKIP("the Recycle Bin cannot be given to a test");
+#endif
     // The wastebasket of the test's own home folder, on the same disk as the campaign.
     const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", m_env->path(QStringLiteral("home/.local/share")).toLocal8Bit());

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -146,6 +148,8 @@ private slots:
 
 private:
     std::unique_ptr<UiTestEnvironment> m_env;
+    // A folder a case made outside the test's own folder.
+    QString m_removedAfterwards;
 };
 
 void InstallDialogTest::init()
@@ -165,6 +169,8 @@ void InstallDialogTest::init()
 void InstallDialogTest::cleanup()
 {
     const QString problems = UiTestEnvironment::tearDown(m_env);
+    if (!m_removedAfterwards.isEmpty())
+        QDir(std::exchange(m_removedAfterwards, {})).removeRecursively();
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
@@ -328,9 +334,15 @@ void InstallDialogTest::settle_fromTheGameRegistryEntry()
     QVERIFY(chooseInstall());
     QCOMPARE(gameDirectory(), expected);
     if (folder.isEmpty()) {
+#ifdef Q_OS_WIN
+        // On Windows the game's own entry is the one place to look, as for a folder without
+        // the game.
+        QCOMPARE(messageTexts(), QStringList{RegistryFolderMissing});
+#else
         // On Linux no entry anywhere is told apart: where we looked, and what to do.
         QCOMPARE(messageTexts().size(), 1);
         QVERIFY(messageTexts().first().startsWith(QStringLiteral("S2 wurde nicht gefunden.")));
+#endif
     } else {
         QCOMPARE(messageTexts(), warned ? QStringList{RegistryFolderMissing} : QStringList{});
     }
@@ -598,13 +610,24 @@ void InstallDialogTest::ok_backupFolderTildeIsHome_catalogueFolderIsRefused()
 
     MessageDialog::clearHistory();
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+#ifdef Q_OS_WIN
+    // Windows' home is the user's profile, which no variable moves: a folder of the test's own
+    // name there, removed again.
+    const QString name =
+        QStringLiteral("Sicherung-") + QFileInfo(m_env->path(QStringLiteral("home"))).dir().dirName();
+    const QString home = QDir::toNativeSeparators(QDir::homePath() + QLatin1Char('/') + name);
+    // Removed once the program has ended, which watches the folders of its nodes.
+    m_removedAfterwards = home;
+#else
+    const QString name = QStringLiteral("Sicherung");
+    const QString home = m_env->path(QStringLiteral("home/Sicherung"));
+#endif
     QString shown;
     QVERIFY(chooseInstall([&] {
-        Form6->Edit1->setText(QStringLiteral("~/Sicherung"));
+        Form6->Edit1->setText(QStringLiteral("~/") + name);
         QTest::mouseClick(Form6->ToolButton2, Qt::LeftButton);
         shown = Form6->Edit1->text();
     }));
-    const QString home = m_env->path(QStringLiteral("home/Sicherung"));
     QCOMPARE(messageTexts(),
              QStringList{QString::fromUtf8(tavrolin::install::install_messages::Success)});
     QCOMPARE(QString::fromStdString(UiTestEnvironment::readSetting(NodeKeys + "Backup010", "Path")),
