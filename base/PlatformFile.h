@@ -24,11 +24,11 @@ bool retryWhileFileHeld(const std::function<bool()>& attempt, bool replacing);
 
 // Reads the whole of a regular file into blocks of at most ReadBlockBytes each, so that a reader
 // can give each block back as soon as it is done with it. The file is opened for reading only
-// and, where the system allows it, shared with no other program while it is read. False when it
+// and, where the system allows it, no other program may change it while it is read. False when it
 // cannot be opened or read, when it is no regular file (a folder, a device, a pipe: nothing that
 // could block or never end), and when it holds more than maxBytes; blocks are then unspecified.
-// Throws std::bad_alloc when there is no memory for the content. On Windows, readers share the
-// file with readers, and a brief hold by another program is waited out.
+// Throws std::bad_alloc when there is no memory for the content. On Windows, a brief hold by
+// another program is waited out.
 constexpr size_t ReadBlockBytes = 1 << 20;
 bool readWholeFile(const std::filesystem::path& path, std::vector<std::string>& blocks,
                    std::uint64_t maxBytes);

@@ -160,7 +160,7 @@ bool CatalogueTree::canMove(const CatalogueNode* node, const CatalogueNode* newP
     for (const CatalogueNode* up = newParent; up; up = up->parent())
         if (up == node)
             return false;
-    const int count = newParent ? newParent->childCount() : topLevelCount();
+    const int count = childCountOf(newParent);
     const bool sameParent = node->parent() == newParent;
     return row >= 0 && row <= (sameParent ? count - 1 : count);
 }

@@ -23,6 +23,15 @@ public:
 
     int topLevelCount() const { return m_root.childCount(); }
     CatalogueNode* topLevelNode(int row) const;
+    // The children of parent, or the top-level nodes where parent is nullptr.
+    int childCountOf(const CatalogueNode* parent) const
+    {
+        return parent ? parent->childCount() : topLevelCount();
+    }
+    CatalogueNode* childOf(const CatalogueNode* parent, int row) const
+    {
+        return parent ? parent->child(row) : topLevelNode(row);
+    }
     // Number of all nodes at all levels.
     int nodeCount() const { return m_nodeCount; }
     // Node at a place in tree order; throws Error("Ungültiger Index") outside the tree.

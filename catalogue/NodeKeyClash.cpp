@@ -19,22 +19,13 @@ std::string comparableNodeKey(const std::string& key)
     return result;
 }
 
-namespace {
-
-std::string comparable(const std::string& key)
-{
-    return comparableNodeKey(key);
-}
-
-} // namespace
-
 const CatalogueNode* nodeWithKey(const CatalogueTree& tree, const std::string& text, int level,
                                  int index, const CatalogueNode* except)
 {
-    const std::string wanted = comparable(nodeKey(text, level, index));
+    const std::string wanted = comparableNodeKey(nodeKey(text, level, index));
     const CatalogueNode* found = nullptr;
     tree.forEachInTreeOrder([&](CatalogueNode* node) {
-        if (node != except && comparable(nodeKey(*node)) == wanted) {
+        if (node != except && comparableNodeKey(nodeKey(*node)) == wanted) {
             found = node;
             return false;
         }

@@ -64,10 +64,10 @@ struct KeyChange {
 std::vector<const CatalogueNode*> childrenOf(const CatalogueTree& tree, const CatalogueNode* parent)
 {
     std::vector<const CatalogueNode*> list;
-    const int count = parent ? parent->childCount() : tree.topLevelCount();
+    const int count = tree.childCountOf(parent);
     list.reserve(static_cast<size_t>(count) + 1);
     for (int row = 0; row < count; ++row)
-        list.push_back(parent ? parent->child(row) : tree.topLevelNode(row));
+        list.push_back(tree.childOf(parent, row));
     return list;
 }
 
@@ -162,8 +162,11 @@ MovePlan planMove(const CatalogueTree& tree, const CatalogueNode& node,
     // Every node as it stands after the move, against the keys that the move hands out.
     tree.forEachInTreeOrder([&](CatalogueNode* other) {
         const auto changed = changeOf.find(other);
-        if (changed == changeOf.end()) {
-            const auto sharing = renameOf.find(comparableNodeKey(nodeKey(*other)));
+        const bool moves = changed != changeOf.end();
+        // A node the move leaves alone keeps its key, before and after.
+        const std::string kept = moves ? std::string() : comparableNodeKey(nodeKey(*other));
+        if (!moves) {
+            const auto sharing = renameOf.find(kept);
             if (sharing != renameOf.end()) {
                 plan.clashing = sharing->second->node;
                 plan.other = other;
@@ -171,15 +174,12 @@ MovePlan planMove(const CatalogueTree& tree, const CatalogueNode& node,
                 return false;
             }
         }
-        const std::string& after =
-            changed != changeOf.end() ? changed->second->after : nodeKey(*other);
-        const auto taken = takenBy.find(comparableNodeKey(after));
+        const auto taken = takenBy.find(moves ? comparableNodeKey(changed->second->after) : kept);
         if (taken == takenBy.end() || taken->second->node == other)
             return true;
         // Sharing a key before and after is no new clash.
-        const std::string& before =
-            changed != changeOf.end() ? changed->second->before : nodeKey(*other);
-        if (comparableNodeKey(before) == comparableNodeKey(taken->second->before))
+        const std::string before = moves ? comparableNodeKey(changed->second->before) : kept;
+        if (before == comparableNodeKey(taken->second->before))
             return true;
         plan.clashing = taken->second->node;
         plan.other = other;

@@ -19,10 +19,9 @@ bool findPlace(const CatalogueTree& tree, const NodePlace& place, CatalogueNode*
 {
     CatalogueNode* found = nullptr;
     for (const auto& [index, text] : place.steps) {
-        const int count = found ? found->childCount() : tree.topLevelCount();
-        if (index < 0 || index >= count)
+        if (index < 0 || index >= tree.childCountOf(found))
             return false;
-        found = found ? found->child(index) : tree.topLevelNode(index);
+        found = tree.childOf(found, index);
         if (found->text() != text)
             return false;
     }

@@ -19,6 +19,7 @@
 #include "ui/HandlerGuard.h"
 #include "ui/MessageDialog.h"
 #include "ui/NodeKeyClashTexts.h"
+#include "ui/StoredFolder.h"
 #include "ui/Unit1.h"
 
 #include <QDir>
@@ -180,18 +181,8 @@ QPersistentModelIndex ArchiveImport::defaultGroup() const
         if (node->text() == "Backups")
             continue;
         // A campaign of its own at the top level is no group.
-        if (!node->hasChildren()) {
-            std::string folder;
-            try {
-                tavrolin::SettingsAccessor registry;
-                if (registry.openKey(tavrolin::nodeKeyPath(*node), false))
-                    folder = registry.readString(tavrolin::settings::NodePathValue);
-            } catch (const std::exception&) {
-                // A folder setting that cannot be read is no folder.
-            }
-            if (!folder.empty())
-                continue;
-        }
+        if (!node->hasChildren() && !storedFolderOf(*node).empty())
+            continue;
         return QPersistentModelIndex(m_form.catalogueModel()->indexOf(node));
     }
     return {};
@@ -355,7 +346,7 @@ void ArchiveImport::addCampaignNode(const QPersistentModelIndex& group, const st
     const auto addInto = [&](tavrolin::CatalogueNode* parent) {
         // A name whose key another node has would share that node's folder: the next free one.
         text = tavrolin::freeNodeText(catalogue, name, parent ? parent->level() + 1 : 0,
-                                      parent ? parent->childCount() : catalogue.topLevelCount());
+                                      catalogue.childCountOf(parent));
         node = catalogue.addLastChild(parent, text);
         added = QPersistentModelIndex(model.indexOf(node));
     };

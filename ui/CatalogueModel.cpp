@@ -184,10 +184,9 @@ CatalogueNode* CatalogueModel::draggedNode(const QMimeData* data) const
         return nullptr;
     CatalogueNode* node = nullptr;
     for (const qint32 row : rows) {
-        const int count = node ? node->childCount() : m_tree.topLevelCount();
-        if (row < 0 || row >= count)
+        if (row < 0 || row >= m_tree.childCountOf(node))
             return nullptr;
-        node = node ? node->child(row) : m_tree.topLevelNode(row);
+        node = m_tree.childOf(node, row);
     }
     return node;
 }
@@ -199,7 +198,7 @@ bool CatalogueModel::dropPlace(const QMimeData* data, int row, const QModelIndex
     if (!node || (parent.isValid() && parent.model() != this))
         return false;
     CatalogueNode* newParent = nodeAt(parent);
-    const int count = newParent ? newParent->childCount() : m_tree.topLevelCount();
+    const int count = m_tree.childCountOf(newParent);
     // Dropped onto a node: it becomes its last child.
     moveRow = row < 0 || row > count ? count : row;
     if (node->parent() == newParent && node->index() < moveRow)

@@ -130,7 +130,7 @@ NewNodeDialog::otherNodeWithKey(const tavrolin::CatalogueTree& tree,
                                 const tavrolin::CatalogueNode* parent, const std::string& text)
 {
     const int level = parent ? parent->level() + 1 : 0;
-    const int index = parent ? parent->childCount() : tree.topLevelCount();
+    const int index = tree.childCountOf(parent);
     return tavrolin::nodeWithKey(tree, text, level, index);
 }
 

@@ -286,6 +286,11 @@ private:
     // no other node uses it or a folder inside it; else empty.
     QString unpackedFolderOf(const tavrolin::CatalogueNode& node) const;
     void settleCatalogueDirectory();
+    // A value below the window's key of the settings store: the window's place, the open groups.
+    // Conveniences both: a store that cannot be read gives empty, one that cannot be written
+    // keeps the last.
+    static std::string readWindowSetting(const char* name);
+    static void writeWindowSetting(const char* name, const std::string& value);
     // Moves, kept expansion and the group of the installed campaign opened at start.
     void setUpArranging();
     void moveSelectedBy(int step);

@@ -6,7 +6,6 @@
 #include "catalogue/NodeKeyMoves.h"
 #include "catalogue/NodePlace.h"
 #include "store/RegistryBackend.h"
-#include "store/SettingsAccessor.h"
 #include "store/SettingsKeys.h"
 #include "ui/HandlerGuard.h"
 #include "ui/InstalledCampaignMarker.h"
@@ -100,9 +99,8 @@ void TForm1::moveSelectedBy(int step)
     CatalogueNode* node = selectedNode();
     if (!node)
         return;
-    const int count = node->parent() ? node->parent()->childCount() : m_catalogue.topLevelCount();
     const int row = node->index() + step;
-    if (row < 0 || row >= count)
+    if (row < 0 || row >= m_catalogue.childCountOf(node->parent()))
         return;
     moveNode(node, node->parent(), row);
 }
@@ -200,8 +198,8 @@ void TForm1::expandPaths(const QStringList& paths)
 {
     if (paths.isEmpty())
         return;
-    // Paths arrive in tree order, parents first; each is looked for among the children of the
-    // nodes that the path before it down to its parent found.
+    // Each path is followed from the top level down; every node on the way whose text matches
+    // counts, as nodes may share a text.
     for (const QString& path : paths) {
         const QStringList texts = path.split(PathSeparator);
         std::vector<CatalogueNode*> level{nullptr};
@@ -209,9 +207,9 @@ void TForm1::expandPaths(const QStringList& paths)
             const std::string wanted = text.toStdString();
             std::vector<CatalogueNode*> next;
             for (CatalogueNode* parent : level) {
-                const int count = parent ? parent->childCount() : m_catalogue.topLevelCount();
+                const int count = m_catalogue.childCountOf(parent);
                 for (int row = 0; row < count; ++row) {
-                    CatalogueNode* child = parent ? parent->child(row) : m_catalogue.topLevelNode(row);
+                    CatalogueNode* child = m_catalogue.childOf(parent, row);
                     if (child->text() == wanted)
                         next.push_back(child);
                 }
@@ -226,29 +224,15 @@ void TForm1::expandPaths(const QStringList& paths)
 
 void TForm1::saveTreeExpansion()
 {
-    namespace settings = tavrolin::settings;
-    try {
-        tavrolin::SettingsAccessor registry;
-        registry.openKey(settings::WindowKey, true);
-        registry.writeString(settings::ExpandedGroupsValue,
-                             expandedPaths().join(LineSeparator).toStdString());
-    } catch (const std::exception&) {
-        // Like the window's place, a convenience: a store that cannot be written keeps the last.
-    }
+    writeWindowSetting(tavrolin::settings::ExpandedGroupsValue,
+                       expandedPaths().join(LineSeparator).toStdString());
 }
 
 void TForm1::restoreTreeExpansion()
 {
-    namespace settings = tavrolin::settings;
-    std::string stored;
-    try {
-        tavrolin::SettingsAccessor registry;
-        if (registry.openKey(settings::WindowKey, false))
-            stored = registry.readString(settings::ExpandedGroupsValue);
-    } catch (const std::exception&) {
-        return;
-    }
-    expandPaths(QString::fromStdString(stored).split(LineSeparator, Qt::SkipEmptyParts));
+    const QString stored =
+        QString::fromStdString(readWindowSetting(tavrolin::settings::ExpandedGroupsValue));
+    expandPaths(stored.split(LineSeparator, Qt::SkipEmptyParts));
 }
 
 void TForm1::expandInstalledGroupsAtStart()

@@ -10,12 +10,12 @@
 #include "install/FileSystem.h"
 #include "store/RegistryBackend.h"
 #include "store/SettingsAccessor.h"
-#include "store/SettingsKeys.h"
 #include "ui/Forms.h"
 #include "ui/HandlerGuard.h"
 #include "ui/InPlaceEditorGuard.h"
 #include "ui/MessageDialog.h"
 #include "ui/NodeKeyClashTexts.h"
+#include "ui/StoredFolder.h"
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
 #include "ui/Unit5.h"
@@ -171,14 +171,7 @@ void TForm1::GewhltenKnotenlschen1Click()
 
 QString TForm1::unpackedFolderOf(const CatalogueNode& node) const
 {
-    std::string stored;
-    try {
-        tavrolin::SettingsAccessor registry;
-        if (registry.openKey(tavrolin::nodeKeyPath(node), false))
-            stored = registry.readString(tavrolin::settings::NodePathValue);
-    } catch (const std::exception&) {
-        return {};
-    }
+    const std::string stored = storedFolderOf(node);
     if (stored.empty())
         return {};
     const auto cleaned = [](const std::string& path) {

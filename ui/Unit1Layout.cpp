@@ -46,30 +46,37 @@ void TForm1::layOutControls()
 // window back onto a screen when the screens have changed since.
 void TForm1::saveWindowGeometry()
 {
-    namespace settings = tavrolin::settings;
-    try {
-        tavrolin::SettingsAccessor registry;
-        registry.openKey(settings::WindowKey, true);
-        registry.writeString(settings::MainWindowGeometryValue,
-                             saveGeometry().toBase64().toStdString());
-    } catch (const std::exception&) {
-        // The window's place is a convenience: a store that cannot be written keeps the last.
-    }
+    writeWindowSetting(tavrolin::settings::MainWindowGeometryValue,
+                       saveGeometry().toBase64().toStdString());
 }
 
 bool TForm1::restoreWindowGeometry()
 {
-    namespace settings = tavrolin::settings;
-    std::string stored;
-    try {
-        tavrolin::SettingsAccessor registry;
-        if (!registry.openKey(settings::WindowKey, false))
-            return false;
-        stored = registry.readString(settings::MainWindowGeometryValue);
-    } catch (const std::exception&) {
-        return false;
-    }
+    const std::string stored = readWindowSetting(tavrolin::settings::MainWindowGeometryValue);
     if (stored.empty())
         return false;
     return restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(stored)));
+}
+
+std::string TForm1::readWindowSetting(const char* name)
+{
+    try {
+        tavrolin::SettingsAccessor registry;
+        if (!registry.openKey(tavrolin::settings::WindowKey, false))
+            return {};
+        return registry.readString(name);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void TForm1::writeWindowSetting(const char* name, const std::string& value)
+{
+    try {
+        tavrolin::SettingsAccessor registry;
+        registry.openKey(tavrolin::settings::WindowKey, true);
+        registry.writeString(name, value);
+    } catch (const std::exception&) {
+        // Kept as it was.
+    }
 }

@@ -255,10 +255,10 @@ CatalogueNode* at(const CatalogueTree& tree, const std::string& path)
         if (end == std::string::npos)
             end = path.size();
         const std::string text = path.substr(start, end - start);
-        const int count = found ? found->childCount() : tree.topLevelCount();
+        const int count = tree.childCountOf(found);
         CatalogueNode* next = nullptr;
         for (int row = 0; row < count && !next; ++row) {
-            CatalogueNode* candidate = found ? found->child(row) : tree.topLevelNode(row);
+            CatalogueNode* candidate = tree.childOf(found, row);
             if (candidate->text() == text)
                 next = candidate;
         }

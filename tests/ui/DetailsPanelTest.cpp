@@ -38,7 +38,7 @@ tavrolin::CatalogueNode* nodeAt(const QList<int>& rows)
 {
     tavrolin::CatalogueNode* node = nullptr;
     for (int row : rows)
-        node = node ? node->child(row) : Form1->catalogue().topLevelNode(row);
+        node = Form1->catalogue().childOf(node, row);
     return node;
 }
 
