@@ -129,8 +129,7 @@ bool CatalogueModel::setData(const QModelIndex& index, const QVariant& value, in
 
 Qt::ItemFlags CatalogueModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
+    // The top level takes drops, as a group does.
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |

@@ -13,6 +13,8 @@
 #include "ui/support/StoredNodeKeys.h"
 #include "ui/support/UiTestEnvironment.h"
 
+#include <QApplication>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
 #include <memory>
@@ -85,6 +87,7 @@ private slots:
     void drop_movesTheNodeWithItsSubtreeAndKeys_data();
     void drop_movesTheNodeWithItsSubtreeAndKeys();
     void drop_ofANodeIntoItsOwnSubtree_isNotTaken();
+    void dragInTheTree_betweenTopLevelNodes_isTaken();
     void move_thatWouldGiveTwoNodesOneKey_isRefusedNamingBoth();
     void move_whoseKeysCannotBeRenamed_leavesTreeFileAndKeys();
     void move_afterAnotherProgramChangedTheFile_isMadeOnTheFilesCatalogue();
@@ -215,6 +218,37 @@ void CatalogueArrangingTest::drop_movesTheNodeWithItsSubtreeAndKeys()
     QCOMPARE(storedKeys(), sorted(keysAfter));
     QCOMPARE(Form1->selectedNode(), moving);
     QTRY_VERIFY(isShown(outlineAfter.value(moving->absoluteIndex())));
+    QVERIFY(MessageDialog::history().isEmpty());
+    QVERIFY(ErrorBox::history().isEmpty());
+}
+
+// The tree itself takes a drag between two top-level nodes: the top level accepts drops as a
+// group does. (A drag made by a test has no source, which the tree's internal moves ask for; the
+// tree takes drags of any source here, and the model still refuses what is not its own node.)
+void CatalogueArrangingTest::dragInTheTree_betweenTopLevelNodes_isTaken()
+{
+    start();
+    CatalogueTreeView* tree = Form1->TreeView1;
+    tree->setDragDropMode(QAbstractItemView::DragDrop);
+    std::unique_ptr<QMimeData> data(
+        Form1->catalogueModel()->mimeData({indexOf(QStringLiteral("Einzeln"))}));
+    const QRect zweite = tree->visualRect(indexOf(QStringLiteral("Zweite")));
+    const QPoint aboveZweite(zweite.center().x(), zweite.top() + 1);
+
+    QDragEnterEvent enter(aboveZweite, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &enter);
+    QDragMoveEvent move(aboveZweite, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent drop(aboveZweite, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &drop);
+
+    const QStringList outlineAfter{"Gruppe", ">A", ">B", ">C", "Einzeln", "Zweite", ">X", ">>X1",
+                                   ">Y"};
+    QTRY_COMPARE(outline(), outlineAfter);
+    QCOMPARE(m_env->readFile(CatalogueFile), fileOf(outlineAfter));
+    QCOMPARE(storedKeys(), sorted({"A10=a", "B11=b", "C12=c", "X10=x", "X120=x1", "Y11=y",
+                                   "Einzeln01=einzeln"}));
     QVERIFY(MessageDialog::history().isEmpty());
     QVERIFY(ErrorBox::history().isEmpty());
 }
