@@ -179,7 +179,7 @@ void keepBackup(const std::string& path)
     // A failed backup must not hide the reason why the load stopped, so it is not reported.
     try {
         std::ifstream original(platform_file::pathFromUtf8(path), std::ios::binary);
-        platform_file::ReplacingFile backup(platform_file::pathFromUtf8(path + ".bak"));
+        platform_file::ReplacingFile backup(platform_file::pathFromUtf8(backupPathOf(path)));
         std::vector<char> piece(64 * 1024);
         while (original) {
             original.read(piece.data(), static_cast<std::streamsize>(piece.size()));
@@ -254,6 +254,11 @@ std::string pathIn(const std::string& catalogueDirectory)
 #endif
 }
 
+std::string backupPathOf(const std::string& path)
+{
+    return path + ".bak";
+}
+
 void load(CatalogueTree& tree, const std::string& path)
 {
     // Taken before the read: a change made while the file is read shows at the next save as a
@@ -299,16 +304,16 @@ void load(CatalogueTree& tree, const std::string& path)
             std::string().swap(block);
         }
         lines.finish(addNode);
-    } catch (const Error&) {
+    } catch (const Error& stopped) {
         keepBackup(path);
-        throw;
+        throw LoadStopped(stopped.what());
     } catch (const std::bad_alloc&) {
         // Too many nodes for the memory: nothing of the file is kept, which gives the memory
         // back.
         std::vector<std::string>().swap(blocks);
         tree.clear();
         keepBackup(path);
-        throw Error(formatMessage(kCannotOpen, path));
+        throw LoadStopped(formatMessage(kCannotOpen, path));
     }
 }
 

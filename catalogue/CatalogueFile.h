@@ -34,6 +34,17 @@ std::string pathIn(const std::string& catalogueDirectory);
 // that another program has changed.
 void load(CatalogueTree& tree, const std::string& path);
 
+// The load stopped part-way, after the tree was emptied: a line indented too deep, or too many
+// nodes for the memory. The tree holds the nodes read before; the file was copied to
+// backupPathOf(path).
+class LoadStopped : public Error {
+public:
+    using Error::Error;
+};
+
+// Campaigns.itm.bak beside the file: the copy that a load which stopped part-way keeps.
+std::string backupPathOf(const std::string& path);
+
 // A save refused because another program changed the file since the tree was loaded from it or
 // last saved to it. Its message names the file.
 class ChangedOnDisk : public Error {

@@ -101,10 +101,9 @@ std::vector<std::unique_ptr<CatalogueNode>>& CatalogueTree::childList(CatalogueN
     return parent ? parent->m_children : m_root.m_children;
 }
 
-CatalogueNode* CatalogueTree::append(CatalogueNode* parent, std::string text)
+CatalogueNode* CatalogueTree::insert(CatalogueNode* parent, int row, std::string text)
 {
     auto& list = childList(parent);
-    const int row = static_cast<int>(list.size());
     // Everything that can fail for want of memory happens before the observers hear of the
     // node, so that a failure leaves them and the tree as they were.
     auto node = std::unique_ptr<CatalogueNode>(new CatalogueNode(parent ? parent : &m_root, std::move(text)));
@@ -114,21 +113,29 @@ CatalogueNode* CatalogueTree::append(CatalogueNode* parent, std::string text)
     for (auto* observer : m_observers)
         observer->nodeAboutToBeAdded(parent, row);
     CatalogueNode* added = node.get();
-    list.push_back(std::move(node));
+    list.insert(list.begin() + row, std::move(node));
+    for (size_t later = static_cast<size_t>(row) + 1; later < list.size(); ++later)
+        list[later]->m_index = static_cast<int>(later);
     ++m_nodeCount;
     for (auto* observer : m_observers)
         observer->nodeAdded(added);
     return added;
 }
 
+CatalogueNode* CatalogueTree::insertChild(CatalogueNode* parent, int row, std::string text)
+{
+    return insert(parent, row, std::move(text));
+}
+
 CatalogueNode* CatalogueTree::addLastSibling(CatalogueNode* node, std::string text)
 {
-    return append(node ? node->parent() : nullptr, std::move(text));
+    CatalogueNode* parent = node ? node->parent() : nullptr;
+    return insert(parent, childCountOf(parent), std::move(text));
 }
 
 CatalogueNode* CatalogueTree::addLastChild(CatalogueNode* node, std::string text)
 {
-    return append(node, std::move(text));
+    return insert(node, childCountOf(node), std::move(text));
 }
 
 void CatalogueTree::remove(CatalogueNode* node)

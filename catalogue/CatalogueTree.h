@@ -43,6 +43,9 @@ public:
     CatalogueNode* addLastSibling(CatalogueNode* node, std::string text);
     // Appends as the last child of node; with no node, as the last top-level node.
     CatalogueNode* addLastChild(CatalogueNode* node, std::string text);
+    // Inserts a node at row among the children of parent (nullptr: the top level); later
+    // siblings' indexes rise by one. row must lie within 0 to that count.
+    CatalogueNode* insertChild(CatalogueNode* parent, int row, std::string text);
     // Removes the node with its whole subtree; later siblings' indexes drop by one.
     void remove(CatalogueNode* node);
     void setText(CatalogueNode* node, std::string text);
@@ -66,7 +69,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<CatalogueNode>>& childList(CatalogueNode* parent);
-    CatalogueNode* append(CatalogueNode* parent, std::string text);
+    CatalogueNode* insert(CatalogueNode* parent, int row, std::string text);
 
     // Holds the top-level nodes as its children; never shown, never counted.
     CatalogueNode m_root{nullptr, {}};

@@ -1,0 +1,495 @@
+// The catalogue session: every edit plans the keys of the whole tree, is all or nothing across the
+// tree, the file and the store, and never saves over a file that did not load whole.
+#include "catalogue/CatalogueSession.h"
+
+#include "base/Errors.h"
+#include "base/Windows1252.h"
+#include "catalogue/CatalogueFile.h"
+#include "store/SettingsAccessor.h"
+#include "store/SettingsKeys.h"
+#include "support/ScriptedStore.h"
+#include "support/TempDirTest.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+using tavrolin::CatalogueNode;
+using tavrolin::CatalogueSession;
+using tavrolin::EditResult;
+using tavrolin::NodePlace;
+using tavrolin::SettingsAccessor;
+using tavrolin::testing::ScriptedStore;
+using tavrolin::testing::StoreScript;
+namespace settings = tavrolin::settings;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Keys = std::map<std::string, std::string>; // node key -> its "Path"
+using Outcome = EditResult::Outcome;
+
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(fs::u8path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(fs::u8path(path), std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Outline lines as the file holds them: each leading ">" a tab, Windows-1252, CR LF at each end.
+std::string fileOf(const std::vector<std::string>& lines)
+{
+    std::string bytes;
+    for (const std::string& line : lines) {
+        const size_t level = line.find_first_not_of('>');
+        bytes += std::string(level, '\t') + tavrolin::utf8ToWindows1252(line.substr(level)) + "\r\n";
+    }
+    return bytes;
+}
+
+std::vector<std::string> outlineOf(const tavrolin::CatalogueTree& tree)
+{
+    std::vector<std::string> lines;
+    tree.forEachInTreeOrder([&](CatalogueNode* node) {
+        lines.push_back(std::string(static_cast<size_t>(node->level()), '>') + node->text());
+        return true;
+    });
+    return lines;
+}
+
+// The place of an outline line such as ">Inselwelt": the first node in tree order at that
+// level with that text.
+NodePlace placeOfLine(const tavrolin::CatalogueTree& tree, const std::string& line)
+{
+    const size_t level = line.find_first_not_of('>');
+    const std::string text = line.substr(level);
+    const CatalogueNode* found = nullptr;
+    tree.forEachInTreeOrder([&](CatalogueNode* node) {
+        if (static_cast<size_t>(node->level()) == level && node->text() == text) {
+            found = node;
+            return false;
+        }
+        return true;
+    });
+    EXPECT_NE(found, nullptr) << line;
+    return tavrolin::placeOf(found);
+}
+
+void writeKeys(const Keys& keys)
+{
+    for (const auto& [name, folder] : keys) {
+        SettingsAccessor registry;
+        registry.openKey(std::string(settings::NodeKeysRoot) + "\\" + name, true);
+        registry.writeString(settings::NodePathValue, folder);
+    }
+}
+
+// Every key below the key of node keys with its "Path".
+Keys storedKeys()
+{
+    Keys keys;
+    const auto store = tavrolin::openDefaultRegistry();
+    const auto root = store->openKey(store->rootKey(), settings::NodeKeysRoot);
+    if (!root)
+        return keys;
+    for (const std::string& name : store->subkeyNames(*root)) {
+        SettingsAccessor registry;
+        registry.openKey(std::string(settings::NodeKeysRoot) + "\\" + name, false);
+        keys[name] = registry.readString(settings::NodePathValue);
+    }
+    store->closeKey(*root);
+    return keys;
+}
+
+class CatalogueSessionTest : public tavrolin::testing::TempDirTest {
+protected:
+    std::string file() const { return tavrolin::catalogue_file::pathIn(dir().string()); }
+
+    // A session on the outline and the keys, loaded.
+    std::unique_ptr<CatalogueSession> start(const std::vector<std::string>& outline,
+                                            const Keys& keys,
+                                            CatalogueSession::StoreOpener store = {})
+    {
+        writeBytes(file(), fileOf(outline));
+        writeKeys(keys);
+        auto session = std::make_unique<CatalogueSession>(dir().string(), std::move(store));
+        session->load();
+        return session;
+    }
+
+    // What each entry shows as its folder, by outline line.
+    static std::map<std::string, std::string> shownFolders(const CatalogueSession& session)
+    {
+        std::map<std::string, std::string> shown;
+        session.tree().forEachInTreeOrder([&](CatalogueNode* node) {
+            const std::string folder = session.folderOf(*node);
+            if (!folder.empty())
+                shown[std::string(static_cast<size_t>(node->level()), '>') + node->text()] = folder;
+            return true;
+        });
+        return shown;
+    }
+};
+
+} // namespace
+
+// A delete renumbers the later siblings' keys at every level, the top level included, and takes
+// the deleted entry's own key with it.
+TEST_F(CatalogueSessionTest, remove_renumbersTheLaterSiblingsAndTakesTheOwnKey)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> outline;
+        const char* removed;
+        Keys before, after;
+    } cases[] = {
+        {"first of three children",
+         {"G", ">A", ">B", ">C"},
+         ">A",
+         {{"A10", "a"}, {"B11", "b"}, {"C12", "c"}},
+         {{"B10", "b"}, {"C11", "c"}}},
+        {"last child: nothing moves",
+         {"G", ">A", ">B"},
+         ">B",
+         {{"A10", "a"}, {"B11", "b"}},
+         {{"A10", "a"}}},
+        {"a later sibling of the same text takes the freed name",
+         {"G", ">A", ">A", ">B"},
+         ">A",
+         {{"A10", "erstes"}, {"A11", "zweites"}, {"B12", "b"}},
+         {{"A10", "zweites"}, {"B11", "b"}}},
+        {"top level: the later top-level keys move too",
+         {"Inselwelt (v1)", "Inselwelt (v2)", "Wüste"},
+         "Inselwelt (v1)",
+         {{"Inselwelt (v1)00", "v1"}, {"Inselwelt (v2)01", "v2"}, {"Wüste02", "w"}},
+         {{"Inselwelt (v2)00", "v2"}, {"Wüste01", "w"}}},
+        {"a sibling without a key is passed over",
+         {"G", ">A", ">B", ">C"},
+         ">A",
+         {{"A10", "a"}, {"C12", "c"}},
+         {{"C11", "c"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            SettingsAccessor registry;
+            registry.deleteKey(settings::NodeKeysRoot);
+        }
+        auto session = start(c.outline, c.before);
+        const EditResult result = session->removeEntry(placeOfLine(session->tree(), c.removed));
+        EXPECT_EQ(result.outcome, Outcome::Done) << result.message;
+        EXPECT_EQ(storedKeys(), c.after);
+        // The file holds the tree without the entry.
+        CatalogueSession again(dir().string());
+        again.load();
+        EXPECT_EQ(outlineOf(again.tree()), outlineOf(session->tree()));
+    }
+}
+
+// Every edit after which two entries would meet in one key is refused and names both; nothing
+// changes, neither the file nor a key.
+TEST_F(CatalogueSessionTest, edit_thatWouldGiveTwoEntriesOneKey_isRefusedNamingBoth)
+{
+    const std::vector<std::string> outline = {"G1", ">X", ">Inselwelt", "G2", ">Inselwelt"};
+    const Keys keys = {{"X10", "x"}, {"Inselwelt11", "g1"}, {"Inselwelt10", "g2"}};
+    const struct {
+        const char* what;
+        std::function<EditResult(CatalogueSession&)> edit;
+        std::vector<std::string> named;
+    } cases[] = {
+        {"delete of G1 > X",
+         [](CatalogueSession& s) { return s.removeEntry(placeOfLine(s.tree(), ">X")); },
+         {"G1 > Inselwelt", "G2 > Inselwelt"}},
+        {"move of G1 > Inselwelt up",
+         [](CatalogueSession& s) {
+             const CatalogueNode* g1 = s.tree().topLevelNode(0);
+             return s.moveEntry(tavrolin::placeOf(g1->child(1)), tavrolin::placeOf(g1), 0);
+         },
+         {"G1 > Inselwelt", "G2 > Inselwelt"}},
+        {"new entry of the same key",
+         [](CatalogueSession& s) {
+             return s.addEntry(tavrolin::placeOf(s.tree().topLevelNode(1)), "inselwelt");
+         },
+         {"inselwelt", "G1 > Inselwelt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto session = start(outline, keys);
+        const std::string before = readBytes(file());
+        const EditResult result = c.edit(*session);
+        EXPECT_EQ(result.outcome, Outcome::Refused);
+        for (const std::string& name : c.named)
+            EXPECT_NE(result.message.find("\"" + name + "\""), std::string::npos)
+                << result.message;
+        EXPECT_EQ(readBytes(file()), before);
+        EXPECT_EQ(outlineOf(session->tree()), outline);
+        EXPECT_EQ(storedKeys(), keys);
+    }
+}
+
+// A store that fails at any write, or is busy, leaves the tree, the file and every key as they
+// were, whatever the edit.
+TEST_F(CatalogueSessionTest, edit_whoseStoreFailsAtAnyWrite_changesNothing)
+{
+    const std::vector<std::string> outline = {"G", ">A", ">B", ">C", ">D", "H"};
+    const Keys keys = {{"A10", "a"}, {"B11", "b"}, {"C12", "c"}, {"D13", "d"}, {"H01", "h"}};
+    const struct {
+        const char* what;
+        std::function<EditResult(CatalogueSession&)> edit;
+    } edits[] = {
+        {"delete", [](CatalogueSession& s) { return s.removeEntry(placeOfLine(s.tree(), ">A")); }},
+        {"move into another group",
+         [](CatalogueSession& s) {
+             return s.moveEntry(placeOfLine(s.tree(), ">B"), placeOfLine(s.tree(), "H"), 0);
+         }},
+        {"import",
+         [](CatalogueSession& s) {
+             return s.addCampaign(placeOfLine(s.tree(), "G"), "Neu", "/kampagnen/neu");
+         }},
+    };
+    for (const auto& edit : edits) {
+        for (int failAt = 0; failAt < 40; ++failAt) {
+            SCOPED_TRACE(std::string(edit.what) + ", failing from write " + std::to_string(failAt));
+            {
+                SettingsAccessor registry;
+                registry.deleteKey(settings::NodeKeysRoot);
+            }
+            auto script = std::make_shared<StoreScript>();
+            auto session = start(outline, keys, ScriptedStore::opener(script));
+            const std::string before = readBytes(file());
+            script->failAt(failAt);
+            bool failed = false;
+            try {
+                edit.edit(*session);
+            } catch (const tavrolin::Error& error) {
+                failed = true;
+                EXPECT_NE(std::string(error.what()).find("bleiben unverändert"), std::string::npos)
+                    << error.what();
+            }
+            script->heal();
+            if (!failed) {
+                // The edit needed fewer writes than failAt: it is made whole.
+                EXPECT_NE(readBytes(file()), before);
+                break;
+            }
+            EXPECT_EQ(readBytes(file()), before);
+            EXPECT_EQ(outlineOf(session->tree()), outline);
+            EXPECT_EQ(storedKeys(), keys);
+        }
+    }
+    SCOPED_TRACE("busy");
+    {
+        SettingsAccessor registry;
+        registry.deleteKey(settings::NodeKeysRoot);
+    }
+    auto script = std::make_shared<StoreScript>();
+    auto session = start(outline, keys, ScriptedStore::opener(script));
+    script->busy = true;
+    EXPECT_THROW(session->removeEntry(placeOfLine(session->tree(), ">A")), tavrolin::Error);
+    script->heal();
+    EXPECT_EQ(outlineOf(session->tree()), outline);
+    EXPECT_EQ(storedKeys(), keys);
+}
+
+// A key that no entry has, standing where a new, renamed or moved entry's key goes, is never
+// shown for that entry: it is set aside under a name no entry can form, and kept.
+TEST_F(CatalogueSessionTest, leftoverKey_isSetAsideAndNeverInherited)
+{
+    const std::vector<std::string> outline = {"G", ">A", "H"};
+    const struct {
+        const char* what;
+        Keys leftover;
+        std::function<EditResult(CatalogueSession&)> edit;
+        const char* entry;
+        const char* expectedFolder; // empty: none
+    } cases[] = {
+        {"new top-level entry where a deleted one stood",
+         {{"Inselwelt02", "alt"}},
+         [](CatalogueSession& s) { return s.addEntry(NodePlace{}, "Inselwelt"); },
+         "Inselwelt", ""},
+        {"rename to a name whose key is left over",
+         {{"Inselwelt10", "alt"}},
+         [](CatalogueSession& s) {
+             CatalogueNode* a = s.tree().topLevelNode(0)->child(0);
+             EXPECT_EQ(s.beginRename(*a, "Inselwelt"), "");
+             return s.finishPendingRenames();
+         },
+         ">Inselwelt", "eigenes-a"},
+        {"move to a place whose key is left over",
+         {{"A11", "alt"}},
+         [](CatalogueSession& s) {
+             const CatalogueNode* h = s.tree().topLevelNode(1);
+             s.addEntry(tavrolin::placeOf(h), "Z");
+             return s.moveEntry(placeOfLine(s.tree(), ">A"),
+                                tavrolin::placeOf(s.tree().topLevelNode(1)), 1);
+         },
+         ">A", "eigenes-a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            SettingsAccessor registry;
+            registry.deleteKey(settings::NodeKeysRoot);
+        }
+        Keys keys = c.leftover;
+        keys["A10"] = "eigenes-a";
+        auto session = start(outline, keys);
+        const EditResult result = c.edit(*session);
+        ASSERT_TRUE(result.made()) << result.message;
+        ASSERT_EQ(result.setAside.size(), 1u);
+        const auto& [leftoverKey, folder] = *c.leftover.begin();
+        EXPECT_EQ(result.setAside[0].key, leftoverKey);
+        EXPECT_EQ(result.setAside[0].folder, folder);
+        const Keys stored = storedKeys();
+        EXPECT_EQ(stored.at(leftoverKey + " (beiseitegelegt)"), folder);
+        // The entry shows no folder but its own.
+        const auto shown = shownFolders(*session);
+        const auto it = shown.find(c.entry);
+        EXPECT_EQ(it == shown.end() ? std::string() : it->second, c.expectedFolder);
+        for (const auto& [entry, shownFolder] : shown)
+            EXPECT_NE(shownFolder, folder) << entry;
+    }
+}
+
+// Names whose key the store would read as another: a backslash at either end or two in a row.
+// "\Inselwelt" as the first child of an empty group would read G2 > Inselwelt's key.
+TEST_F(CatalogueSessionTest, name_thatTheStoreWouldReadAsAnotherKey_isRefused)
+{
+    const struct {
+        const char* name;
+        bool refused;
+    } cases[] = {
+        {"\\Inselwelt", true}, {"Inselwelt\\", true}, {"Insel\\\\welt", true},
+        {"Insel\\welt", false}, {"Insel welt", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CatalogueSession::nameProblem(c.name).empty(), !c.refused);
+        if (!c.refused)
+            continue;
+        {
+            SettingsAccessor registry;
+            registry.deleteKey(settings::NodeKeysRoot);
+        }
+        auto session = start({"G1", "G2", ">Inselwelt"}, {{"Inselwelt10", "g2"}});
+        const EditResult added = session->addEntry(placeOfLine(session->tree(), "G1"), c.name);
+        EXPECT_EQ(added.outcome, Outcome::Refused);
+        EXPECT_EQ(added.message, CatalogueSession::nameProblem(c.name));
+        CatalogueNode* other = session->tree().topLevelNode(1)->child(0);
+        EXPECT_EQ(session->beginRename(*other, c.name), CatalogueSession::nameProblem(c.name));
+        EXPECT_EQ(outlineOf(session->tree()),
+                  (std::vector<std::string>{"G1", "G2", ">Inselwelt"}));
+    }
+}
+
+// A save that fails after the keys moved puts every key back, and the tree too.
+TEST_F(CatalogueSessionTest, saveThatFails_putsTheTreeAndEveryKeyBack)
+{
+    const std::vector<std::string> outline = {"G", ">A", ">B", ">C"};
+    const Keys keys = {{"A10", "a"}, {"B11", "b"}, {"C12", "c"}};
+    auto session = start(outline, keys);
+    // The file's name now stands for a folder: the new file cannot take its place.
+    fs::remove(fs::u8path(file()));
+    fs::create_directory(fs::u8path(file()));
+    EXPECT_THROW(session->removeEntry(placeOfLine(session->tree(), ">A")), tavrolin::Error);
+    EXPECT_EQ(outlineOf(session->tree()), outline);
+    EXPECT_EQ(storedKeys(), keys);
+    EXPECT_THROW(session->moveEntry(placeOfLine(session->tree(), ">C"),
+                                    placeOfLine(session->tree(), "G"), 0),
+                 tavrolin::Error);
+    EXPECT_EQ(outlineOf(session->tree()), outline);
+    EXPECT_EQ(storedKeys(), keys);
+}
+
+// Backups: one number for the entry and its folder, above every number an entry of the group
+// bears, and never two entries of one name.
+TEST_F(CatalogueSessionTest, backupEntry_takesOneNumberForItsNameAndFolder)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> outline;
+        std::vector<const char*> existingFolders;
+        const char* folderGiven; // empty: the proposal
+        const char* expected;
+    } cases[] = {
+        {"no group yet", {"Alternative Kampagnen"}, {}, "", "Backup0"},
+        {"after Backup0 of Backup0 to Backup2 was deleted",
+         {"Backups", ">Backup1", ">Backup2"},
+         {"Backups/Backup0", "Backups/Backup1", "Backups/Backup2"},
+         "",
+         "Backup3"},
+        {"a folder of the proposed name exists", {"Backups", ">Backup0"}, {"Backups/Backup1"}, "",
+         "Backup2"},
+        {"a folder given by the user named after a free number", {"Backups", ">Backup0"}, {},
+         "Sicherungen/Backup7", "Backup7"},
+        {"a folder named after a number an entry bears", {"Backups", ">Backup0", ">Backup1"}, {},
+         "Anderswo/Backup0", "Backup2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir() / "Backups");
+        for (const char* folder : c.existingFolders)
+            fs::create_directories(dir() / folder);
+        auto session = start(c.outline, {});
+        const std::string proposal = session->proposedBackupFolder();
+        const std::string folder = *c.folderGiven ? path(c.folderGiven) : proposal;
+        const EditResult result = session->addBackupEntry(folder);
+        ASSERT_TRUE(result.made()) << result.message;
+        CatalogueNode* entry = nullptr;
+        ASSERT_TRUE(tavrolin::findPlace(session->tree(), result.entry, entry));
+        EXPECT_EQ(entry->text(), c.expected);
+        EXPECT_EQ(entry->parent()->text(), "Backups");
+        EXPECT_EQ(session->folderOf(*entry), folder);
+        if (!*c.folderGiven) {
+            EXPECT_EQ(fs::u8path(proposal).filename().string(), c.expected);
+        }
+        std::map<std::string, int> names;
+        for (int row = 0; row < entry->parent()->childCount(); ++row)
+            EXPECT_EQ(++names[entry->parent()->child(row)->text()], 1);
+    }
+}
+
+// A file that another program left invalid is loaded as far as it reads, and never saved over:
+// every edit is refused with the load's message, which names the kept copy, until the file is
+// repaired.
+TEST_F(CatalogueSessionTest, fileThatDidNotLoadWhole_isNeverSavedOverUntilRepaired)
+{
+    auto session = start({"Alternative Kampagnen", ">Inselwelt", "Backups", ">Backup0"},
+                         {{"Backup010", "/sicherung/0"}});
+    // Another program leaves a line three levels deep before "Backups".
+    const std::string invalid = fileOf({"Alternative Kampagnen", ">Inselwelt", ">>>Zu tief",
+                                        "Backups", ">Backup0"});
+    writeBytes(file(), invalid);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            session->addEntry(NodePlace{}, "Neu");
+            FAIL() << "an edit of a partly loaded file was made";
+        } catch (const tavrolin::Error& refused) {
+            const std::string message = refused.what();
+            EXPECT_NE(message.find("Ungültige Ebene"), std::string::npos) << message;
+            EXPECT_NE(message.find(tavrolin::catalogue_file::backupPathOf(file())),
+                      std::string::npos)
+                << message;
+        }
+        EXPECT_FALSE(session->editable());
+        EXPECT_EQ(readBytes(file()), invalid);
+    }
+    EXPECT_EQ(readBytes(tavrolin::catalogue_file::backupPathOf(file())), invalid);
+    // Repaired, the file is loaded anew at the next edit, which is made.
+    writeBytes(file(), fileOf({"Alternative Kampagnen", ">Inselwelt", "Backups", ">Backup0"}));
+    const EditResult result = session->addEntry(NodePlace{}, "Neu");
+    EXPECT_EQ(result.outcome, Outcome::Repeated) << result.message;
+    EXPECT_TRUE(session->editable());
+    EXPECT_EQ(readBytes(file()),
+              fileOf({"Alternative Kampagnen", ">Inselwelt", "Backups", ">Backup0", "Neu"}));
+}
