@@ -5,6 +5,7 @@
 #include "bench/Comparison.h"
 
 #include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/CatalogueTree.h"
 #include "install/InstallRun.h"
 
@@ -79,6 +80,8 @@ void BM_InstallWithBackup(benchmark::State& state)
     CatalogueTree tree;
     tree.addLastChild(nullptr, "Kampagnen");
     catalogue_file::save(tree, catalogue_file::pathIn(catalogueDirectory.string()));
+    CatalogueSession catalogue(catalogueDirectory.string());
+    catalogue.load();
     install::InstallRequest request;
     request.gameDirectory = game.string();
     request.campaignDirectory = campaign.string();
@@ -125,7 +128,7 @@ void BM_InstallWithBackup(benchmark::State& state)
             secondsOfProgram({"sync", "-f", root.string()});
             ours.push_back(secondsOf([&] {
                 BenchDialog dialog(ourBackup.string());
-                install::runInstall(request, dialog, tree, catalogueDirectory.string());
+                install::runInstall(request, dialog, catalogue);
             }));
             secondsOfProgram({"sync", "-f", root.string()});
             reference.push_back(secondsOf([&] { copyWithCp(cpBackup); }));

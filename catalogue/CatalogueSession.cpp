@@ -136,6 +136,16 @@ CatalogueSession::CatalogueSession(std::string directory, StoreOpener openStore)
 
 CatalogueSession::~CatalogueSession() = default;
 
+void CatalogueSession::setDirectory(std::string directory)
+{
+    m_directory = std::move(directory);
+    m_pendingRenames.clear();
+    m_loadProblem.clear();
+    m_loaded = false;
+    m_tree.clear();
+    m_tree.setFileStamp({});
+}
+
 std::string CatalogueSession::filePath() const
 {
     return catalogue_file::pathIn(m_directory);

@@ -97,6 +97,10 @@ public:
     std::string lockPath() const;
     std::unique_ptr<RegistryBackend> openStore() const;
 
+    // Points the session at the catalogue in another folder: the tree is emptied, and the next
+    // load (or edit) reads that folder's file.
+    void setDirectory(std::string directory);
+
     void addListener(CatalogueSessionListener* listener);
     void removeListener(CatalogueSessionListener* listener);
 

@@ -3,6 +3,8 @@
 #include "catalogue/CatalogueTree.h"
 #include "catalogue/NodeKey.h"
 #include "catalogue/NodeKeyClash.h"
+#include "store/RegistryNames.h"
+#include "store/SettingsKeys.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -84,6 +86,21 @@ std::string nameBelow(const CatalogueNode* parent, const std::string& text)
     return parent ? entryName(*parent) + " > " + text : text;
 }
 
+// Whether the store can hold the key below the key of node keys and open it by its whole path:
+// at most 255 characters a name and 260 for the path.
+bool storeCanHold(const std::string& key)
+{
+    const std::string path = std::string(settings::NodeKeysRoot) + "\\" + key;
+    return splitKeyPath(path).has_value();
+}
+
+std::string tooLongRefusal(const Change& change)
+{
+    return "Die Bezeichnung \"" + change.text + "\" ist zu lang: Der Einstellungsspeicher kann " +
+           "ihre Verzeichnisangabe an dieser Stelle nicht aufnehmen. Bitte wählen Sie eine kürzere " +
+           "Bezeichnung!";
+}
+
 } // namespace
 
 std::string entryName(const CatalogueNode& node)
@@ -120,6 +137,10 @@ Plan plan(const CatalogueTree& tree, const std::vector<Change>& changes, const K
     for (const Change& change : changes) {
         if (change.node)
             affected.insert(change.node);
+        if (!change.after.empty() && change.after != change.before && !storeCanHold(change.after)) {
+            result.refusal = tooLongRefusal(change);
+            return result;
+        }
         // An entry whose key stays takes part in the checks all the same, as one that keeps it.
         folded.push_back(
             {&change, change.before.empty() ? std::string() : comparableNodeKey(change.before),

@@ -1,5 +1,6 @@
 #include "fingerprint/NodeFolders.h"
 
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/CatalogueTree.h"
 #include "catalogue/NodeKey.h"
 #include "store/RegistryBackend.h"
@@ -23,7 +24,11 @@ std::string textOf(const RegistryValue& value)
 
 } // namespace
 
-std::vector<NodeFolder> nodeFolders(const CatalogueTree& tree, RegistryBackend& store)
+namespace {
+
+template <typename KeyOf>
+std::vector<NodeFolder> foldersByKey(const CatalogueTree& tree, RegistryBackend& store,
+                                     const KeyOf& keyOf)
 {
     std::vector<NodeFolder> folders;
     // The node keys all lie below one key: opened once, each node's key costs one lookup.
@@ -31,7 +36,7 @@ std::vector<NodeFolder> nodeFolders(const CatalogueTree& tree, RegistryBackend& 
     if (!nodeKeys)
         return folders;
     tree.forEachInTreeOrder([&](CatalogueNode* node) {
-        const auto key = store.openKey(*nodeKeys, nodeKey(*node));
+        const auto key = store.openKey(*nodeKeys, keyOf(*node));
         if (!key)
             return true;
         RegistryValue value;
@@ -45,6 +50,20 @@ std::vector<NodeFolder> nodeFolders(const CatalogueTree& tree, RegistryBackend& 
     });
     store.closeKey(*nodeKeys);
     return folders;
+}
+
+} // namespace
+
+std::vector<NodeFolder> nodeFolders(const CatalogueTree& tree, RegistryBackend& store)
+{
+    return foldersByKey(tree, store, [](const CatalogueNode& node) { return nodeKey(node); });
+}
+
+std::vector<NodeFolder> nodeFolders(const CatalogueSession& session)
+{
+    const auto store = session.openStore();
+    return foldersByKey(session.tree(), *store,
+                        [&](const CatalogueNode& node) { return session.keyOf(node); });
 }
 
 } // namespace tavrolin::fingerprint

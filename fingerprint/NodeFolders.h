@@ -5,6 +5,7 @@
 
 namespace tavrolin {
 class CatalogueNode;
+class CatalogueSession;
 class CatalogueTree;
 class RegistryBackend;
 } // namespace tavrolin
@@ -20,5 +21,8 @@ struct NodeFolder {
 // The nodes, in tree order, whose node key holds a non-empty "Path" in the store: campaigns and
 // backups. A "Path" that cannot be read counts as none.
 std::vector<NodeFolder> nodeFolders(const CatalogueTree& tree, RegistryBackend& store);
+// The same for the session's catalogue, through its store, with the key that each entry has in
+// the store now (a rename may still be waiting).
+std::vector<NodeFolder> nodeFolders(const CatalogueSession& session);
 
 } // namespace tavrolin::fingerprint

@@ -1,6 +1,7 @@
 #include "install/FileSystem.h"
 
 #include "base/Errors.h"
+#include "base/HomeFolder.h"
 
 #include <filesystem>
 #include <optional>
@@ -178,7 +179,8 @@ std::string resolvePath(std::string_view path)
 
 std::string joinPath(std::string_view folder, std::string_view relativeWithBackslashes)
 {
-    std::string joined(folder);
+    // A folder as the user typed or stored it: "~" at its start is the home folder.
+    std::string joined = expandHome(std::string(folder));
     for (const char c : relativeWithBackslashes)
         joined += c == '\\' ? Separator : c;
     return joined;

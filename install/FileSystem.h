@@ -16,7 +16,8 @@ namespace tavrolin::install {
 std::string resolvePath(std::string_view path);
 
 // Joins a folder text and a relative path written with backslashes ("\Data\Maps"), turning the
-// backslashes into the platform's separator. The folder text stays unchanged.
+// backslashes into the platform's separator. The folder text stays unchanged, but for "~" at
+// its start, which stands for the home folder (see expandHome).
 std::string joinPath(std::string_view folder, std::string_view relativeWithBackslashes);
 
 bool folderExists(std::string_view path); // a file of that name does not count

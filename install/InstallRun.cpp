@@ -1,18 +1,15 @@
 #include "install/InstallRun.h"
 
 #include "base/Errors.h"
-#include "catalogue/CatalogueFile.h"
-#include "catalogue/CatalogueTree.h"
-#include "catalogue/NodeKey.h"
-#include "catalogue/NodeKeyClash.h"
+#include "catalogue/CatalogueSession.h"
 #include "install/BlockCopy.h"
 #include "install/FileSystem.h"
 #include "install/GameFolderLock.h"
 #include "install/StagedReplacement.h"
-#include "store/SettingsAccessor.h"
-#include "store/SettingsKeys.h"
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace tavrolin::install {
@@ -25,17 +22,12 @@ constexpr char Separator = '\\';
 constexpr char Separator = '/';
 #endif
 
-constexpr const char* BackupsGroupText = "Backups";
-constexpr const char* BackupNodePrefix = "Backup";
-
-// One install run with its state: whether it is done, the backup node it added, and whether it
-// has begun to replace the game's files.
+// One install run with its state: whether it is done, the backup entry it added, and whether
+// it has begun to replace the game's files.
 class InstallRun {
 public:
-    InstallRun(const InstallRequest& request, InstallDialogPort& dialog, CatalogueTree& tree,
-               const std::string& catalogueDirectory, RegistryBackend* store)
-        : m_request(request), m_dialog(dialog), m_tree(tree),
-          m_catalogueDirectory(catalogueDirectory), m_store(store)
+    InstallRun(const InstallRequest& request, InstallDialogPort& dialog, CatalogueSession& catalogue)
+        : m_request(request), m_dialog(dialog), m_catalogue(catalogue)
     {
     }
 
@@ -46,10 +38,8 @@ private:
     void confirmWithoutBackup();
     void lockGameFolder();
     void checkBeforeChanges(bool withGameFiles) const;
-    void addBackupNode();
-    void addBackupNodeToTree();
-    bool removeBackupNodeFromTree(const std::string& text);
-    void recordBackupFolder();
+    void refuseCatalogueThatCannotTakeTheEntry();
+    void addBackupEntry();
     void createBackupFolderLevels();
     void refuseFolderHoldingCampaign();
     void createSubFolders();
@@ -59,22 +49,19 @@ private:
     int installSteps() const;
     void reportStep(const ProgressReport& report, InstallProgress::Step step,
                     const std::string& fileName);
-    void removeBackupNode();
+    void removeBackupEntry();
     void rollBackUnlessDone();
-    std::string cataloguePath() const { return catalogue_file::pathIn(m_catalogueDirectory); }
-    std::unique_ptr<SettingsAccessor> makeAccessor() const;
     std::string backupFolder() const { return m_dialog.backupFolderText(); }
+    // Tells the user what an edit of the catalogue came to, where it has something to tell.
+    void tell(const EditResult& result);
 
     const InstallRequest& m_request;
     InstallDialogPort& m_dialog;
-    CatalogueTree& m_tree;
-    const std::string& m_catalogueDirectory;
-    RegistryBackend* m_store;
+    CatalogueSession& m_catalogue;
 
     bool m_done = false;
-    CatalogueNode* m_backupNode = nullptr;
-    // Whether the backup node's key holds this run's folder: only then is it this run's to delete.
-    bool m_backupKeyRecorded = false;
+    // Where the backup entry that this run added stands; found again there, never held.
+    std::optional<NodePlace> m_backupEntry;
     bool m_gameChanged = false;
     // The backup's files, compared but not yet written through.
     std::vector<std::string> m_unsyncedBackup;
@@ -118,8 +105,7 @@ void InstallRun::backUpGame()
 
     lockGameFolder();
     checkBeforeChanges(true);
-    addBackupNode();
-    recordBackupFolder();
+    refuseCatalogueThatCannotTakeTheEntry();
     createBackupFolderLevels();
     refuseFolderHoldingCampaign();
     createSubFolders();
@@ -130,6 +116,7 @@ void InstallRun::backUpGame()
         copyGameFiles(folder, report);
         verifyBackup(folder, report);
     });
+    addBackupEntry();
 }
 
 void InstallRun::confirmWithoutBackup()
@@ -174,55 +161,43 @@ void InstallRun::checkBeforeChanges(bool withGameFiles) const
     }
 }
 
-// Adds the backup node and saves the catalogue. When another program (another window of this
-// one) has saved the catalogue since it was loaded, the file is loaded anew and the node added
-// there instead, and the user is told.
-void InstallRun::addBackupNode()
+// A catalogue that another program left so that it did not load whole takes no entry: the run
+// stops before it copies anything, with the load's message.
+void InstallRun::refuseCatalogueThatCannotTakeTheEntry()
 {
-    addBackupNodeToTree();
-    const auto outcome = catalogue_file::saveOrRepeat(m_tree, cataloguePath(), [this] {
-        addBackupNodeToTree();
-        return true;
-    });
-    if (outcome == catalogue_file::SaveOutcome::Repeated)
-        m_dialog.showWarning(catalogue_file::reloadedAndRepeatedMessage(cataloguePath()));
+    m_catalogue.reloadIfChanged();
+    if (!m_catalogue.editable())
+        throw Error(m_catalogue.loadProblem());
 }
 
-// The group is the first node named exactly "Backups" in tree order; without one, a top-level
-// group is made. The new node is named after the group's number of children, or the next number
-// whose key no other node has: a key shared would show, and overwrite, another node's folder.
-void InstallRun::addBackupNodeToTree()
-{
-    CatalogueNode* group = nullptr;
-    m_tree.forEachInTreeOrder([&](CatalogueNode* node) {
-        if (node->text() == BackupsGroupText) {
-            group = node;
-            return false;
-        }
-        return true;
-    });
-    if (!group)
-        group = m_tree.addLastChild(nullptr, BackupsGroupText);
-    m_dialog.selectNode(group);
-    const int level = group->level() + 1;
-    const int index = group->childCount();
-    std::string text;
-    for (int number = index;; ++number) {
-        text = BackupNodePrefix + std::to_string(number);
-        if (!nodeWithKey(m_tree, text, level, index))
-            break;
-    }
-    m_backupNode = m_tree.addLastChild(group, text);
-    m_dialog.selectNode(m_backupNode);
-}
-
-void InstallRun::recordBackupFolder()
+// The backup is complete and compared: its entry goes into the catalogue, the folder without its
+// separator at the end stored with it, and is selected. Where the catalogue refuses it, nothing
+// of the game has changed yet, and the run ends there.
+void InstallRun::addBackupEntry()
 {
     const std::string folder = backupFolder();
-    auto settings = makeAccessor();
-    settings->openKey(nodeKeyPath(*m_backupNode), true);
-    m_backupKeyRecorded = true;
-    settings->writeString(settings::NodePathValue, folder.substr(0, folder.size() - 1));
+    const EditResult result = m_catalogue.addBackupEntry(folder.substr(0, folder.size() - 1));
+    tell(result);
+    if (!result.made()) {
+        m_done = true;
+        throw SilentAbort();
+    }
+    m_backupEntry = result.entry;
+    CatalogueNode* entry = nullptr;
+    if (findPlace(m_catalogue.tree(), result.entry, entry))
+        m_dialog.selectNode(entry);
+}
+
+void InstallRun::tell(const EditResult& result)
+{
+    for (const std::string& notice : result.notices)
+        m_dialog.showWarning(notice);
+    if (result.message.empty())
+        return;
+    if (result.outcome == EditResult::Outcome::Refused)
+        m_dialog.showError(result.message);
+    else
+        m_dialog.showWarning(result.message);
 }
 
 // Each level of the folder is tried in turn, at every separator from the second on; the first
@@ -244,7 +219,6 @@ void InstallRun::refuseFolderHoldingCampaign()
     if (!folderExists(joinPath(backupFolder(), "\\Maps")))
         return;
     m_dialog.showWarning(install_messages::FolderHoldsCampaign);
-    removeBackupNode();
     m_done = true;
     throw SilentAbort();
 }
@@ -325,67 +299,39 @@ void InstallRun::reportStep(const ProgressReport& report, InstallProgress::Step 
     report(InstallProgress{step, fileName, m_stepsDone++, m_stepsTotal});
 }
 
-// Deletes the backup node's key with its "Path", if this run recorded it, then the node, and
-// saves the catalogue; where another program changed the file meanwhile, the node is removed from
-// the file as loaded anew. The group stays selected.
-void InstallRun::removeBackupNode()
+// Removes the backup entry with its key again; where another program changed the catalogue
+// meanwhile, from the file as loaded anew, where the entry still stands. The group stays
+// selected.
+void InstallRun::removeBackupEntry()
 {
-    CatalogueNode* node = m_backupNode;
-    m_backupNode = nullptr;
-    if (m_backupKeyRecorded) {
-        m_backupKeyRecorded = false;
-        auto settings = makeAccessor();
-        if (settings->openKey(settings::NodeKeysRoot, false))
-            settings->deleteKey(nodeKey(*node));
-    }
-    const std::string text = node->text();
-    CatalogueNode* group = node->parent();
-    m_tree.remove(node);
-    m_dialog.selectNode(group);
-    catalogue_file::saveOrRepeat(m_tree, cataloguePath(),
-                                 [&] { return removeBackupNodeFromTree(text); });
+    const NodePlace place = *std::exchange(m_backupEntry, std::nullopt);
+    tell(m_catalogue.removeEntry(place));
+    NodePlace group = place;
+    group.steps.pop_back();
+    CatalogueNode* node = nullptr;
+    if (findPlace(m_catalogue.tree(), group, node))
+        m_dialog.selectNode(node);
 }
 
-// Removes the last node of the text from the first "Backups" group, where the run saved it.
-bool InstallRun::removeBackupNodeFromTree(const std::string& text)
-{
-    CatalogueNode* group = nullptr;
-    m_tree.forEachInTreeOrder([&](CatalogueNode* node) {
-        if (node->text() == BackupsGroupText) {
-            group = node;
-            return false;
-        }
-        return true;
-    });
-    for (int row = group ? group->childCount() - 1 : -1; row >= 0; --row) {
-        if (group->child(row)->text() == text) {
-            m_tree.remove(group->child(row));
-            m_dialog.selectNode(group);
-            return true;
-        }
-    }
-    return false;
-}
-
-// Once a game file has been replaced, the backup node is the user's way back and stays.
+// Once a game file has been replaced, the backup entry is the user's way back and stays.
 void InstallRun::rollBackUnlessDone()
 {
-    if (!m_done && m_backupNode && !m_gameChanged)
-        removeBackupNode();
-}
-
-std::unique_ptr<SettingsAccessor> InstallRun::makeAccessor() const
-{
-    return m_store ? std::make_unique<SettingsAccessor>(*m_store)
-                   : std::make_unique<SettingsAccessor>();
+    if (!m_done && m_backupEntry && !m_gameChanged) {
+        // The failure that ended the run is the one to report; an entry that cannot go names a
+        // complete backup all the same.
+        try {
+            removeBackupEntry();
+        } catch (const std::exception&) {
+        }
+    }
 }
 
 } // namespace
 
-void runInstall(const InstallRequest& request, InstallDialogPort& dialog, CatalogueTree& tree,
-                const std::string& catalogueDirectory, RegistryBackend* store)
+void runInstall(const InstallRequest& request, InstallDialogPort& dialog,
+                CatalogueSession& catalogue)
 {
-    InstallRun(request, dialog, tree, catalogueDirectory, store).run();
+    InstallRun(request, dialog, catalogue).run();
 }
 
 } // namespace tavrolin::install

@@ -6,8 +6,7 @@
 #include <string>
 
 namespace tavrolin {
-class CatalogueTree;
-class RegistryBackend;
+class CatalogueSession;
 } // namespace tavrolin
 
 namespace tavrolin::install {
@@ -39,12 +38,13 @@ struct InstallRequest {
 
 // Installs the campaign of the request into the game directory: the files of the marked missions
 // and always the shared text. With "&Backup anlegen" ticked it first copies the game's whole
-// mission file set into the backup folder of the dialog and records that folder as a new node
-// "Backup<n>" under the catalogue's "Backups" group (made at the top level when missing), with
-// its "Path" in the settings store and the catalogue saved. n is the group's number of children,
-// or the next number whose node key no other node has. Where another program has changed the
-// catalogue file since the tree was loaded, the file is loaded into the tree anew, the node is
-// added there, and a warning says so.
+// mission file set into the backup folder of the dialog, and once all 31 files are there and
+// compared, records that folder as a new entry "Backup<n>" of the catalogue's "Backups" group
+// (made at the top level when missing), through the catalogue session (see
+// CatalogueSession::addBackupEntry for n). A run that ends before that leaves no entry. Where
+// another program has changed the catalogue file meanwhile, the file is loaded anew, the entry
+// is added there, and a warning says so; a catalogue file that does not load whole refuses the
+// run before anything is copied.
 //
 // Before it changes anything it takes the game folder's lock (see GameFolderLock) for the rest of
 // the run; while another run holds it, the run shows a warning and changes nothing. Then it makes
@@ -54,7 +54,7 @@ struct InstallRequest {
 // beside the game's, compared with their sources, and only then renamed over the game's files: a
 // run that fails or is killed leaves each game file whole, old or new. A run that fails before
 // the renames removes its backup node and key again and leaves no temporary file; from the
-// renames on, the node stays, since it names the only complete copy of the game's old files.
+// renames on, the entry stays, since it names the only complete copy of the game's old files.
 //
 // The backup folder field gets the platform's separator appended when it lacks one. On success
 // the run shows its information, closes the dialog and returns; the working folder is then the
@@ -64,8 +64,7 @@ struct InstallRequest {
 //  - Error with install_messages::Failure for any failure of the file system, never the
 //    system's own text;
 //  - any other failure (catalogue file, settings store) unchanged.
-// store is the settings store to use; nullptr means the platform's store.
-void runInstall(const InstallRequest& request, InstallDialogPort& dialog, CatalogueTree& tree,
-                const std::string& catalogueDirectory, RegistryBackend* store = nullptr);
+void runInstall(const InstallRequest& request, InstallDialogPort& dialog,
+                CatalogueSession& catalogue);
 
 } // namespace tavrolin::install

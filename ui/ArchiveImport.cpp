@@ -19,7 +19,6 @@
 #include "ui/HandlerGuard.h"
 #include "ui/MessageDialog.h"
 #include "ui/NodeKeyClashTexts.h"
-#include "ui/StoredFolder.h"
 #include "ui/Unit1.h"
 
 #include <QDir>
@@ -156,7 +155,10 @@ void ArchiveImport::addPaths(const QStringList& paths, const QPersistentModelInd
 {
     // A rename's key move that fails concerns another node: reported, and the import goes on.
     guarded([this] { m_form.finishPendingRenames(); });
-    const QPersistentModelIndex group = target.isValid() ? topLevelGroupOf(target) : defaultGroup();
+    QPersistentModelIndex group = target.isValid() ? topLevelGroupOf(target) : defaultGroup();
+    // A campaign of its own at the top level is no group to put another one into.
+    if (group.isValid() && isCampaign(*CatalogueModel::nodeAt(group)))
+        group = defaultGroup();
     for (const QString& path : paths) {
         if (QFileInfo(path).isDir())
             addFolder(path, group);
@@ -181,7 +183,7 @@ QPersistentModelIndex ArchiveImport::defaultGroup() const
         if (node->text() == "Backups")
             continue;
         // A campaign of its own at the top level is no group.
-        if (!node->hasChildren() && !storedFolderOf(*node).empty())
+        if (isCampaign(*node))
             continue;
         return QPersistentModelIndex(m_form.catalogueModel()->indexOf(node));
     }
@@ -218,8 +220,7 @@ void ArchiveImport::addArchive(const QString& file, const QPersistentModelIndex&
     const std::string archivePath = file.toStdString();
     // The folders of the catalogue's campaigns, to find the new one among them by content.
     std::vector<std::string> knownFolders;
-    for (const auto& nodeFolder :
-         fingerprint::nodeFolders(m_form.catalogue(), *tavrolin::openDefaultRegistry()))
+    for (const auto& nodeFolder : fingerprint::nodeFolders(m_form.session()))
         knownFolders.push_back(nodeFolder.folder);
 
     // Shared with the unpacking thread.
@@ -318,8 +319,7 @@ void ArchiveImport::addArchive(const QString& file, const QPersistentModelIndex&
 bool ArchiveImport::confirmSecondCopy(const QString& archiveFile, const std::string& folder)
 {
     const tavrolin::CatalogueNode* entry = nullptr;
-    for (const auto& nodeFolder :
-         fingerprint::nodeFolders(m_form.catalogue(), *tavrolin::openDefaultRegistry()))
+    for (const auto& nodeFolder : fingerprint::nodeFolders(m_form.session()))
         if (nodeFolder.folder == folder) {
             entry = nodeFolder.node;
             break;
@@ -337,70 +337,42 @@ bool ArchiveImport::confirmSecondCopy(const QString& archiveFile, const std::str
 void ArchiveImport::addCampaignNode(const QPersistentModelIndex& group, const std::string& name,
                                     const std::string& folder, bool removeFolderOnFailure)
 {
-    tavrolin::CatalogueTree& catalogue = m_form.catalogue();
-    CatalogueModel& model = *m_form.catalogueModel();
-    tavrolin::CatalogueNode* node = nullptr;
-    // The index goes invalid when the node goes, also with a catalogue loaded anew.
-    QPersistentModelIndex added;
-    std::string text;
-    const auto addInto = [&](tavrolin::CatalogueNode* parent) {
-        // A name whose key another node has would share that node's folder: the next free one.
-        text = tavrolin::freeNodeText(catalogue, name, parent ? parent->level() + 1 : 0,
-                                      catalogue.childCountOf(parent));
-        node = catalogue.addLastChild(parent, text);
-        added = QPersistentModelIndex(model.indexOf(node));
-    };
-    // The group may have gone while the archive was unpacked: then the top level takes it.
-    tavrolin::CatalogueNode* parent = group.isValid() ? CatalogueModel::nodeAt(group) : nullptr;
-    const tavrolin::NodePlace groupPlace = tavrolin::placeOf(parent);
-    addInto(parent);
-    bool saved = false;
-    bool recorded = false;
+    // The group may have gone while the archive was unpacked: then the top level takes it. The
+    // entry's name is the next free one whose key no other entry has, and its folder is stored
+    // with it, all or nothing.
+    tavrolin::EditResult result;
     try {
-        // Saved before the folder is stored: where another program saved the catalogue
-        // meanwhile, the node goes into the catalogue as loaded anew, and its key follows its
-        // place there.
-        m_form.saveCatalogue([&] {
-            tavrolin::CatalogueNode* again = nullptr;
-            addInto(tavrolin::findPlace(catalogue, groupPlace, again) ? again : nullptr);
-            return true;
-        });
-        saved = true;
-        tavrolin::SettingsAccessor registry;
-        registry.openKey(tavrolin::nodeKeyPath(*node), true);
-        recorded = true;
-        registry.writeString(tavrolin::settings::NodePathValue, folder);
-        registry.release();
+        result = m_form.session().addCampaign(
+            tavrolin::placeOf(group.isValid() ? CatalogueModel::nodeAt(group) : nullptr), name,
+            folder);
     } catch (...) {
         // Nothing of the campaign stays when it cannot be recorded.
-        if (recorded) {
-            tavrolin::SettingsAccessor registry;
-            registry.deleteKey(tavrolin::nodeKeyPath(*node));
-        }
-        if (added.isValid()) {
-            catalogue.remove(CatalogueModel::nodeAt(added));
-            if (saved) {
-                try {
-                    m_form.saveCatalogue();
-                } catch (...) {
-                    // The first failure is the one to report.
-                }
-            }
-        }
         if (removeFolderOnFailure) {
             std::error_code ignored;
             std::filesystem::remove_all(std::filesystem::u8path(folder), ignored);
         }
         throw;
     }
-    m_form.setSelectedNode(node);
+    if (!m_form.tellEditResult(result, true)) {
+        if (removeFolderOnFailure) {
+            std::error_code ignored;
+            std::filesystem::remove_all(std::filesystem::u8path(folder), ignored);
+        }
+        return;
+    }
     // The details panel shows the new campaign as after a click.
     m_form.TreeView1Click();
 
+    tavrolin::CatalogueNode* node = m_form.selectedNode();
     const auto missing = archive::missingFiles(folder);
-    if (!missing.empty())
-        MessageDialog::show(missingFilesWarning(text, missing), MessageDialog::Kind::Warning,
+    if (!missing.empty() && node)
+        MessageDialog::show(missingFilesWarning(node->text(), missing), MessageDialog::Kind::Warning,
                             MessageDialog::Ok);
+}
+
+bool ArchiveImport::isCampaign(const tavrolin::CatalogueNode& node) const
+{
+    return !node.hasChildren() && !m_form.session().folderOfOrEmpty(node).empty();
 }
 
 bool ArchiveImport::eventFilter(QObject* watched, QEvent* event)

@@ -8,6 +8,9 @@
 #include <string>
 
 class TForm1;
+namespace tavrolin {
+class CatalogueNode;
+}
 
 // Adds campaigns to the catalogue straight from their downloads: archives picked through the
 // "&Datei" menu, and archives or campaign folders dropped onto the tree. An archive is unpacked
@@ -56,6 +59,8 @@ private:
     // without children whose folder is stored); the invalid index, for the top level, when
     // there is none.
     QPersistentModelIndex defaultGroup() const;
+    // A leaf with a folder stored: a campaign, no group to import into.
+    bool isCampaign(const tavrolin::CatalogueNode& node) const;
 
     TForm1& m_form;
     bool m_busy = false;

@@ -123,7 +123,9 @@ bool CatalogueModel::setData(const QModelIndex& index, const QVariant& value, in
     emit textEditAccepted(node, text);
     if (!edited.isValid())
         return false;
-    m_tree.setText(node, text.toStdString());
+    // A handler may have given the node its text already, through the owner of the tree.
+    if (node->text() != text.toStdString())
+        m_tree.setText(node, text.toStdString());
     return true;
 }
 

@@ -171,7 +171,7 @@ std::string InstalledCampaignMarker::currentGameFolder() const
 
 std::vector<fingerprint::NodeFolder> InstalledCampaignMarker::currentNodeFolders() const
 {
-    return fingerprint::nodeFolders(m_form.catalogue(), *tavrolin::openDefaultRegistry());
+    return fingerprint::nodeFolders(m_form.session());
 }
 
 void InstalledCampaignMarker::startScan()

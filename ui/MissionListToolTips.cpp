@@ -2,7 +2,6 @@
 
 #include "preview/CampaignPreview.h"
 #include "ui/HandlerGuard.h"
-#include "ui/StoredFolder.h"
 #include "ui/Unit1.h"
 
 #include <QFutureWatcher>
@@ -57,7 +56,7 @@ void MissionListToolTips::startReading()
     for (int row = 0; row < list->count(); ++row)
         list->item(row)->setToolTip(QString());
     const tavrolin::CatalogueNode* node = m_form.selectedNode();
-    const std::string folder = node ? storedFolderOf(*node) : std::string();
+    const std::string folder = node ? m_form.session().folderOfOrEmpty(*node) : std::string();
     if (folder.empty()) {
         m_reading = false;
         emit updated();

@@ -1,6 +1,7 @@
 #include "ui/NewNodeDialog.h"
 
 #include "catalogue/CatalogueNode.h"
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/CatalogueTree.h"
 #include "catalogue/NodeKeyClash.h"
 #include "catalogue/NodePlace.h"
@@ -101,28 +102,26 @@ void NewNodeDialog::OKClick()
     }
     // A rename's key move that fails concerns another node: reported, and the new node goes on.
     guarded([] { Form1->finishPendingRenames(); });
-    tavrolin::CatalogueTree& tree = Form1->catalogue();
+    tavrolin::CatalogueSession& session = Form1->session();
+    // Names that the store would read as another key, and keys that another node has, are
+    // refused before the dialog closes: the user can choose another name.
     const std::string text = name.toStdString();
-    tavrolin::CatalogueNode* parent = parentOfNewNode();
-    // A node whose key another node has would show and store that node's folder.
-    if (const tavrolin::CatalogueNode* other = otherNodeWithKey(tree, parent, text)) {
-        MessageDialog::show(NodeKeyClashTexts::refusal(name, *other), MessageDialog::Kind::Error,
+    std::string refusal = tavrolin::CatalogueSession::nameProblem(text);
+    const tavrolin::CatalogueNode* parent = parentOfNewNode();
+    if (refusal.empty())
+        if (const tavrolin::CatalogueNode* other = otherNodeWithKey(session.tree(), parent, text))
+            refusal = NodeKeyClashTexts::refusal(name, *other).toStdString();
+    if (!refusal.empty()) {
+        MessageDialog::show(QString::fromStdString(refusal), MessageDialog::Kind::Error,
                             MessageDialog::Ok);
         return;
     }
     const tavrolin::NodePlace parentPlace = tavrolin::placeOf(parent);
-    tree.addLastChild(parent, text);
-    // Closed before the save: when the save fails, the node stays added and the dialog closed.
+    // Closed before the edit: when it fails, the dialog is closed all the same.
     done(ModalResultCancel);
     // Where another program saved the catalogue meanwhile, the node goes into the catalogue as
     // loaded anew, below the same node, if it stands there still and the key is free there.
-    Form1->saveCatalogue([&] {
-        tavrolin::CatalogueNode* again = nullptr;
-        if (!tavrolin::findPlace(tree, parentPlace, again) || otherNodeWithKey(tree, again, text))
-            return false;
-        tree.addLastChild(again, text);
-        return true;
-    });
+    Form1->tellEditResult(session.addEntry(parentPlace, text));
 }
 
 const tavrolin::CatalogueNode*

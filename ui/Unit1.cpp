@@ -1,5 +1,6 @@
 #include "ui/Unit1.h"
 
+#include "base/HomeFolder.h"
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/NodePlace.h"
 #include "store/SettingsAccessor.h"
@@ -127,7 +128,8 @@ TForm1::TForm1(QWidget* parent)
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
-    m_model = std::make_unique<CatalogueModel>(m_catalogue);
+    m_session = std::make_unique<tavrolin::CatalogueSession>(std::string());
+    m_model = std::make_unique<CatalogueModel>(m_session->tree());
     createMenus();
     createTopBar();
     createPanel();
@@ -146,6 +148,13 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1()
 {
+    // Whatever ended the program, a waiting rename is not lost; there is nobody left to tell.
+    if (m_session && m_session->hasPendingRenames()) {
+        try {
+            m_session->finishPendingRenames();
+        } catch (const std::exception&) {
+        }
+    }
     // The view lets go of the model before the model and then the catalogue go.
     TreeView1->setModel(nullptr);
 }
@@ -404,34 +413,28 @@ void TForm1::connectHandlers()
 
 std::string TForm1::catalogueFilePath() const
 {
-    return tavrolin::catalogue_file::pathIn(m_catalogueDirectory);
+    return m_session->filePath();
 }
 
-bool TForm1::saveCatalogue(const std::function<bool()>& repeat)
+bool TForm1::tellEditResult(const tavrolin::EditResult& result, bool selectEntry)
 {
-    namespace catalogue_file = tavrolin::catalogue_file;
-    const tavrolin::NodePlace selected = tavrolin::placeOf(selectedNode());
-    const auto outcome = catalogue_file::saveOrRepeat(m_catalogue, catalogueFilePath(),
-                                                      [&] { return repeat && repeat(); });
-    if (outcome == catalogue_file::SaveOutcome::Saved)
-        return true;
-    // The nodes are new: the selection goes back to its node, unless the repeat chose one.
-    tavrolin::CatalogueNode* again = nullptr;
-    if (!selectedNode() && tavrolin::findPlace(m_catalogue, selected, again))
-        setSelectedNode(again);
-    const bool repeated = outcome == catalogue_file::SaveOutcome::Repeated;
-    tellCatalogueReloaded(repeated);
-    return repeated;
-}
-
-void TForm1::tellCatalogueReloaded(bool repeated)
-{
-    namespace catalogue_file = tavrolin::catalogue_file;
-    const std::string path = catalogueFilePath();
-    MessageDialog::show(
-        QString::fromStdString(repeated ? catalogue_file::reloadedAndRepeatedMessage(path)
-                                        : catalogue_file::reloadedNotRepeatedMessage(path)),
-        MessageDialog::Kind::Warning, MessageDialog::Ok);
+    using Outcome = tavrolin::EditResult::Outcome;
+    for (const std::string& notice : result.notices)
+        MessageDialog::show(QString::fromStdString(notice), MessageDialog::Kind::Warning,
+                            MessageDialog::Ok);
+    if (result.made() && selectEntry && result.hasEntry) {
+        tavrolin::CatalogueNode* entry = nullptr;
+        if (tavrolin::findPlace(catalogue(), result.entry, entry))
+            setSelectedNode(entry);
+    }
+    if (!result.setAside.empty())
+        noteSetAsideKeys(result);
+    if (!result.message.empty())
+        MessageDialog::show(QString::fromStdString(result.message),
+                            result.outcome == Outcome::Refused ? MessageDialog::Kind::Error
+                                                               : MessageDialog::Kind::Warning,
+                            MessageDialog::Ok);
+    return result.made();
 }
 
 tavrolin::CatalogueNode* TForm1::selectedNode() const
@@ -471,18 +474,21 @@ void TForm1::settleCatalogueDirectory()
 {
     namespace settings = tavrolin::settings;
     tavrolin::SettingsAccessor registry;
+    std::string directory;
     if (registry.keyExists(settings::CatalogueDirectoryKey)) {
         registry.openKey(settings::CatalogueDirectoryKey, false);
-        m_catalogueDirectory = registry.readString(settings::CatalogueDirectoryValue);
+        // "~" stands for the home folder, as everywhere a folder is read.
+        directory = tavrolin::expandHome(registry.readString(settings::CatalogueDirectoryValue));
     } else {
         // First start: the working folder becomes the catalogue directory for good.
         registry.openKey(settings::CatalogueDirectoryKey, true);
         const std::string workingFolder =
             QDir::toNativeSeparators(QDir::currentPath()).toStdString();
         registry.writeString(settings::CatalogueDirectoryValue, workingFolder);
-        m_catalogueDirectory = workingFolder;
+        directory = workingFolder;
     }
     registry.release();
+    m_session->setDirectory(directory);
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -517,7 +523,7 @@ void TForm1::runFirstActivation()
 
 void TForm1::FormActivate()
 {
-    tavrolin::catalogue_file::load(m_catalogue, catalogueFilePath());
+    m_session->load();
     restoreTreeExpansion();
     m_expandInstalledGroup = true;
 
@@ -548,6 +554,8 @@ void TForm1::closeEvent(QCloseEvent* event)
     if (!guarded([&] { FormCloseQuery(canClose); }))
         canClose = false;
     if (canClose) {
+        // A rename accepted a moment ago is saved before the window goes.
+        guarded([this] { finishPendingRenames(); });
         saveWindowGeometry();
         saveTreeExpansion();
         event->accept();
@@ -558,6 +566,8 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::sessionEnding(QSessionManager& manager)
 {
+    // The desktop may end the program without closing the window: a waiting rename is saved now.
+    guarded([this] { finishPendingRenames(); });
     // Nothing needs saving; without leave to ask, the session may end.
     if (!manager.allowsInteraction())
         return;

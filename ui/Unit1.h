@@ -1,9 +1,9 @@
 #pragma once
 
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/CatalogueTree.h"
 #include "ui/CatalogueModel.h"
 #include "ui/CatalogueTreeView.h"
-#include "ui/PendingRename.h"
 #include "ui/widgets/BevelPanel.h"
 #include "ui/widgets/FlatLineEdit.h"
 #include "ui/widgets/FlatToolBar.h"
@@ -53,25 +53,28 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // The one catalogue in memory; the tree control shows it.
-    tavrolin::CatalogueTree& catalogue() { return m_catalogue; }
+    // The catalogue: its tree, its file and the folders of its entries. Every command that
+    // changes it goes through the session's operations; the tree control shows its tree.
+    tavrolin::CatalogueSession& session() { return *m_session; }
+    // The session's tree, for reading.
+    tavrolin::CatalogueTree& catalogue() { return m_session->tree(); }
+    const tavrolin::CatalogueTree& catalogue() const { return m_session->tree(); }
     CatalogueModel* catalogueModel() const { return m_model.get(); }
     InstalledCampaignMarker* installedMarker() const { return m_installedMarker.get(); }
     // The folder of Campaigns.itm and Readme.txt, settled by FormCreate and fixed afterwards.
-    const std::string& catalogueDirectory() const { return m_catalogueDirectory; }
+    const std::string& catalogueDirectory() const { return m_session->directory(); }
     // The catalogue directory joined with "Campaigns.itm".
     std::string catalogueFilePath() const;
-    // Writes the whole tree to Campaigns.itm; throws tavrolin::Error when it cannot. Where
-    // another program changed the file since it was loaded or last saved, the file is not
-    // overwritten: it is loaded anew, repeat makes the change not yet saved again on the new
-    // tree (returning false, and changing nothing, where that is not safe), and the user is
-    // told which. True when the file holds the change.
-    bool saveCatalogue(const std::function<bool()>& repeat = {});
-    // Tells the user that Campaigns.itm was loaded anew, and whether the change was repeated.
-    void tellCatalogueReloaded(bool repeated);
+    // Tells the user what an edit of the catalogue came to: what finishing a waiting rename
+    // came to, a refusal, a file loaded anew; and selects its entry where one is given and
+    // selectEntry is set. True when the edit was made.
+    bool tellEditResult(const tavrolin::EditResult& result, bool selectEntry = false);
     // The renames waiting for Timer1 are saved and their keys moved now, so that a command that
     // changes the catalogue next has no unsaved rename to lose to a reload.
     void finishPendingRenames();
+    // Keys of no entry that an edit set aside: the details panel names them once, when it shows
+    // the entry that the edit made or changed.
+    void noteSetAsideKeys(const tavrolin::EditResult& result);
 
     // The node selected in the tree, or nullptr.
     tavrolin::CatalogueNode* selectedNode() const;
@@ -276,11 +279,8 @@ private:
     void connectHandlers();
     // The in-place editing of node texts (catalogue editing).
     void setUpCatalogueEditing();
-    // Makes the renames again on the catalogue loaded anew, updating their nodes; false, with
-    // the file's catalogue loaded once more, when one of them has no place there.
-    bool repeatRenames(std::vector<PendingRename>& renames);
-    // False, after telling the user, when the node would take the key of another node with the
-    // text.
+    // False, after telling the user, when the node cannot take the text: a name the store would
+    // read as another key, or the key of another node.
     bool renameKeepsKeysApart(const tavrolin::CatalogueNode& node, const QString& newText);
     // The node's folder when an import unpacked it into "Kampagnen" in the catalogue folder and
     // no other node uses it or a folder inside it; else empty.
@@ -304,17 +304,17 @@ private:
     // The refresh of a click into the tree; askForFolder: whether a campaign without folder asks
     // for one with its message.
     void refreshDetailsPanel(bool askForFolder);
+    // Shows the note of noteSetAsideKeys, once, where the panel shows its entry.
+    void showSetAsideNotice(const tavrolin::CatalogueNode* node);
     void queueFirstActivation();
     void runFirstActivation();
     void sessionEnding(QSessionManager& manager);
     // Shows the selected node in the preview window while it is open.
     void followSelectionInPreview();
 
-    tavrolin::CatalogueTree m_catalogue;
+    // Goes after the model, which observes its tree.
+    std::unique_ptr<tavrolin::CatalogueSession> m_session;
     std::unique_ptr<CatalogueModel> m_model;
-    std::string m_catalogueDirectory;
-    // The in-place edits accepted since Timer1 started, in order.
-    std::vector<PendingRename> m_pendingRenames;
     // Prepares the tree's in-place editors; a child of the tree.
     InPlaceEditorGuard* m_inPlaceEditors = nullptr;
     ArchiveImport* m_archiveImport = nullptr;
@@ -333,6 +333,9 @@ private:
     bool m_reexpandQueued = false;
     // Until the installed campaign is first known after the start, its group opens for it.
     bool m_expandInstalledGroup = false;
+    // What the panel tells once about keys set aside for an entry, and for which entry.
+    QString m_setAsideNotice;
+    tavrolin::NodePlace m_setAsideEntry;
     // Marks the campaign the game holds; goes before the model and the catalogue.
     std::unique_ptr<InstalledCampaignMarker> m_installedMarker;
 };

@@ -1,11 +1,8 @@
 // Arranging the catalogue by hand: nodes moved by the keys or by a drag, and the expanded groups
 // kept across reloads and starts.
 #include "base/Errors.h"
-#include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueNode.h"
-#include "catalogue/NodeKeyMoves.h"
 #include "catalogue/NodePlace.h"
-#include "store/RegistryBackend.h"
 #include "store/SettingsKeys.h"
 #include "ui/HandlerGuard.h"
 #include "ui/InstalledCampaignMarker.h"
@@ -100,18 +97,16 @@ void TForm1::moveSelectedBy(int step)
     if (!node)
         return;
     const int row = node->index() + step;
-    if (row < 0 || row >= m_catalogue.childCountOf(node->parent()))
+    if (row < 0 || row >= catalogue().childCountOf(node->parent()))
         return;
     moveNode(node, node->parent(), row);
 }
 
 void TForm1::moveNode(CatalogueNode* node, CatalogueNode* newParent, int row)
 {
-    namespace catalogue_file = tavrolin::catalogue_file;
-    namespace node_keys = tavrolin::node_keys;
-    // Renames still waiting for Timer1 are saved and move their keys first, so that the keys
-    // found under the present texts are the nodes' own. The indexes follow renames; a reload
-    // takes the nodes away, and with them this move.
+    // Renames still waiting for Timer1 are saved first; the places of the node and its new
+    // parent are taken after them, and the session finds them again, also in a catalogue that
+    // another program changed meanwhile.
     const QPersistentModelIndex moving(m_model->indexOf(node));
     const QPersistentModelIndex target(m_model->indexOf(newParent));
     guarded([&] { finishPendingRenames(); });
@@ -119,66 +114,13 @@ void TForm1::moveNode(CatalogueNode* node, CatalogueNode* newParent, int row)
         return;
     node = CatalogueModel::nodeAt(moving);
     newParent = CatalogueModel::nodeAt(target);
-    if (!m_catalogue.canMove(node, newParent, row) ||
+    if (!catalogue().canMove(node, newParent, row) ||
         (node->parent() == newParent && node->index() == row))
         return;
-
-    // Where another program changed the file, the move is made on the file's catalogue, where
-    // the node and its new parent still stand under the same texts at the same places.
-    const bool reloaded = catalogue_file::changedOnDisk(m_catalogue, catalogueFilePath());
-    if (reloaded) {
-        const tavrolin::NodePlace nodePlace = tavrolin::placeOf(node);
-        const tavrolin::NodePlace parentPlace = tavrolin::placeOf(newParent);
-        catalogue_file::load(m_catalogue, catalogueFilePath());
-        if (!tavrolin::findPlace(m_catalogue, nodePlace, node) || !node ||
-            !tavrolin::findPlace(m_catalogue, parentPlace, newParent) ||
-            !m_catalogue.canMove(node, newParent, row)) {
-            tellCatalogueReloaded(false);
-            return;
-        }
-        setSelectedNode(node);
-    }
-
-    const node_keys::MovePlan plan = node_keys::planMove(m_catalogue, *node, newParent, row);
-    if (plan.clashing) {
-        MessageDialog::show(
-            NodeKeyClashTexts::moveRefusal(*plan.clashing, *plan.other, plan.separates),
-            MessageDialog::Kind::Error, MessageDialog::Ok);
-        return;
-    }
-    // The keys first: where they cannot all move, the node stays where it is.
-    node_keys::renameForMove(*tavrolin::openDefaultRegistry(), plan.renames);
-    CatalogueNode* oldParent = node->parent();
-    const int oldRow = node->index();
-    m_catalogue.move(node, newParent, row);
-    const QPersistentModelIndex moved(m_model->indexOf(node));
-
-    const auto keysBack = [&] {
-        try {
-            node_keys::renameForMove(*tavrolin::openDefaultRegistry(),
-                                     node_keys::reversed(plan.renames));
-        } catch (const std::exception&) {
-            // The first failure is the one to report.
-        }
-    };
-    bool saved = false;
-    try {
-        saved = saveCatalogue();
-    } catch (...) {
-        // The file keeps the old order: so do the tree and the keys.
-        m_catalogue.move(node, oldParent, oldRow);
-        keysBack();
-        setSelectedNode(node);
-        throw;
-    }
-    if (!saved) {
-        // Another program saved the file just now: its catalogue is loaded, without this move.
-        keysBack();
-        return;
-    }
-    if (reloaded)
-        tellCatalogueReloaded(true);
-    setSelectedNode(CatalogueModel::nodeAt(moved));
+    // The node stays selected, in view, where it went; a refused or failed move leaves it where
+    // it was.
+    tellEditResult(m_session->moveEntry(tavrolin::placeOf(node), tavrolin::placeOf(newParent), row),
+                   true);
 }
 
 // Expansion ----------------------------------------------------------------------------------
@@ -186,7 +128,7 @@ void TForm1::moveNode(CatalogueNode* node, CatalogueNode* newParent, int row)
 QStringList TForm1::expandedPaths() const
 {
     QStringList paths;
-    m_catalogue.forEachInTreeOrder([&](CatalogueNode* node) {
+    catalogue().forEachInTreeOrder([&](CatalogueNode* node) {
         if (node->hasChildren() && TreeView1->isExpanded(m_model->indexOf(node)))
             paths << pathOf(*node);
         return true;
@@ -207,9 +149,9 @@ void TForm1::expandPaths(const QStringList& paths)
             const std::string wanted = text.toStdString();
             std::vector<CatalogueNode*> next;
             for (CatalogueNode* parent : level) {
-                const int count = m_catalogue.childCountOf(parent);
+                const int count = catalogue().childCountOf(parent);
                 for (int row = 0; row < count; ++row) {
-                    CatalogueNode* child = m_catalogue.childOf(parent, row);
+                    CatalogueNode* child = catalogue().childOf(parent, row);
                     if (child->text() == wanted)
                         next.push_back(child);
                 }

@@ -1,8 +1,7 @@
 // The details panel of the selected campaign: its folder, the install options, the missions.
 #include "base/Errors.h"
 #include "catalogue/CatalogueNode.h"
-#include "catalogue/NodeKey.h"
-#include "catalogue/NodeKeyClash.h"
+#include "catalogue/NodePlace.h"
 #include "store/SettingsAccessor.h"
 #include "store/SettingsKeys.h"
 #include "ui/Forms.h"
@@ -81,7 +80,7 @@ void enableInstallOptions(TForm1& form)
 void showKeyClash(TForm1& form, const tavrolin::CatalogueNode* node)
 {
     const tavrolin::CatalogueNode* other =
-        node ? tavrolin::nodeSharingKey(form.catalogue(), *node) : nullptr;
+        node ? form.session().entrySharingKey(*node) : nullptr;
     if (!other) {
         form.KeyClashNotice->hide();
         form.KeyClashNotice->clear();
@@ -96,6 +95,41 @@ void showKeyClash(TForm1& form, const tavrolin::CatalogueNode* node)
 }
 
 } // namespace
+
+void TForm1::noteSetAsideKeys(const tavrolin::EditResult& result)
+{
+    QStringList kept;
+    for (const auto& aside : result.setAside)
+        kept << (aside.folder.empty()
+                     ? QStringLiteral("\"%1\" ohne Verzeichnisangabe")
+                           .arg(QString::fromStdString(aside.key))
+                     : QStringLiteral("\"%1\" mit \"%2\"")
+                           .arg(QString::fromStdString(aside.key),
+                                QString::fromStdString(aside.folder)));
+    m_setAsideNotice =
+        QStringLiteral("Unter dem Schlüssel dieses Eintrags stand noch die Angabe eines früheren "
+                       "Eintrags (%1). Sie wurde beiseitegelegt und gilt nicht für diesen Eintrag.")
+            .arg(kept.join(QStringLiteral(", ")));
+    m_setAsideEntry = result.entry;
+    queuePanelFollow();
+}
+
+void TForm1::showSetAsideNotice(const tavrolin::CatalogueNode* node)
+{
+    if (m_setAsideNotice.isEmpty() || !node || KeyClashNotice->isVisible())
+        return;
+    tavrolin::CatalogueNode* entry = nullptr;
+    if (!tavrolin::findPlace(catalogue(), m_setAsideEntry, entry) || entry != node)
+        return;
+    // Once: the next time the panel shows the entry, the notice is gone.
+    const QString notice = std::exchange(m_setAsideNotice, QString());
+    KeyClashNotice->setText(KeyClashNotice->fontMetrics().elidedText(
+        QStringLiteral("Frühere Verzeichnisangabe beiseitegelegt"), Qt::ElideRight,
+        KeyClashNotice->width()));
+    KeyClashNotice->setToolTip(notice);
+    KeyClashNotice->setAccessibleDescription(notice);
+    KeyClashNotice->show();
+}
 
 void TForm1::setUpDetailsPanel()
 {
@@ -149,6 +183,7 @@ void TForm1::refreshDetailsPanel(bool askForFolder)
     m_panelNode = QPersistentModelIndex(m_model->indexOf(node));
     m_panelShowsNode = node != nullptr;
     showKeyClash(*this, node);
+    showSetAsideNotice(node);
     if (!node) {
         resetDetailsPanel(*this, false);
     } else {
@@ -156,18 +191,13 @@ void TForm1::refreshDetailsPanel(bool askForFolder)
         Kam_Verz->clear();
         ToolButton8->setEnabled(true);
 
-        const std::string keyPath = tavrolin::nodeKeyPath(*node);
-        tavrolin::SettingsAccessor registry;
-        if (registry.keyExists(keyPath)) {
-            registry.openKey(keyPath, false);
-            const std::string folder = registry.readString(tavrolin::settings::NodePathValue);
-            registry.release();
+        if (m_session->hasKey(*node)) {
+            const std::string folder = m_session->folderOf(*node);
             Kam_Verz->setText(QString::fromStdString(folder));
             enableInstallOptions(*this);
             ToolButton9->setEnabled(true);
             Installieren1->setEnabled(true);
         } else {
-            registry.release();
             const bool groupNode = node->childCount() > 0 || node->level() == 0;
             if (groupNode) {
                 resetDetailsPanel(*this, false);
@@ -202,11 +232,10 @@ void TForm1::ToolButton9Click()
         showError(NoNodeSelected);
         return;
     }
-    tavrolin::SettingsAccessor registry;
-    registry.openKey(tavrolin::nodeKeyPath(*node), true);
     // Stored as typed; whether the folder exists is left to the install.
-    registry.writeString(tavrolin::settings::NodePathValue, Kam_Verz->text().toStdString());
-    registry.release();
+    if (!tellEditResult(
+            m_session->storeFolder(tavrolin::placeOf(node), Kam_Verz->text().toStdString())))
+        return;
     showInformation(QStringLiteral("Gespeichert!"));
     enableInstallOptions(*this);
     Installieren1->setEnabled(true);

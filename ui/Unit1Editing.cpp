@@ -1,21 +1,14 @@
 // The commands that add, rename and delete catalogue nodes.
 #include "base/Errors.h"
-#include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueNode.h"
-#include "catalogue/NodeKey.h"
-#include "catalogue/NodeKeyClash.h"
-#include "catalogue/NodeKeyMoves.h"
 #include "catalogue/NodePlace.h"
 #include "fingerprint/NodeFolders.h"
 #include "install/FileSystem.h"
-#include "store/RegistryBackend.h"
-#include "store/SettingsAccessor.h"
 #include "ui/Forms.h"
 #include "ui/HandlerGuard.h"
 #include "ui/InPlaceEditorGuard.h"
 #include "ui/MessageDialog.h"
 #include "ui/NodeKeyClashTexts.h"
-#include "ui/StoredFolder.h"
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
 #include "ui/Unit5.h"
@@ -32,24 +25,6 @@
 
 using tavrolin::CatalogueNode;
 
-namespace {
-
-// Moves the node key of each renamed leaf from the name it had before its edit to the name of
-// its present text, in the order of the edits. A node deleted meanwhile is skipped; a node with
-// children keeps no key of its own that would follow a rename.
-void moveKeysOfRenamedNodes(const std::vector<PendingRename>& renames)
-{
-    for (const PendingRename& rename : renames) {
-        const CatalogueNode* node = CatalogueModel::nodeAt(rename.node);
-        if (!node || node->hasChildren())
-            continue;
-        tavrolin::SettingsAccessor registry;
-        tavrolin::node_keys::moveAfterRename(registry, rename.oldNodeKey, tavrolin::nodeKey(*node));
-    }
-}
-
-} // namespace
-
 void TForm1::setUpCatalogueEditing()
 {
     m_inPlaceEditors = new InPlaceEditorGuard(TreeView1);
@@ -60,16 +35,13 @@ void TForm1::setUpCatalogueEditing()
 
 bool TForm1::renameKeepsKeysApart(const CatalogueNode& node, const QString& newText)
 {
-    const CatalogueNode* other = tavrolin::nodeWithKey(m_catalogue, newText.toStdString(),
-                                                       node.level(), node.index(), &node);
-    if (!other)
+    const std::string refusal = m_session->renameProblem(node, newText.toStdString());
+    if (refusal.empty())
         return true;
     // Told once the editor has closed: a dialog that takes the focus from a closing editor
     // would have the edit accepted a second time.
-    const QString refusal = NodeKeyClashTexts::refusal(newText, *other);
-    QTimer::singleShot(0, this, [refusal] {
-        guarded(
-            [&] { MessageDialog::show(refusal, MessageDialog::Kind::Error, MessageDialog::Ok); });
+    QTimer::singleShot(0, this, [text = QString::fromStdString(refusal)] {
+        guarded([&] { MessageDialog::show(text, MessageDialog::Kind::Error, MessageDialog::Ok); });
     });
     return false;
 }
@@ -139,28 +111,10 @@ void TForm1::GewhltenKnotenlschen1Click()
                                 .arg(QDir::toNativeSeparators(ownFolder)),
                             MessageDialog::Kind::Confirmation, MessageDialog::Yes | MessageDialog::No,
                             MessageDialog::No) == MessageDialog::ResultYes;
-    // The keys of the later siblings move with the tree in memory: where another program has
-    // changed the file, the tree is first loaded anew, and the node is deleted there only where
-    // it still stands, a leaf under the same texts at the same places.
-    const bool reloaded = tavrolin::catalogue_file::changedOnDisk(m_catalogue, catalogueFilePath());
-    if (reloaded) {
-        const tavrolin::NodePlace place = tavrolin::placeOf(node);
-        tavrolin::catalogue_file::load(m_catalogue, catalogueFilePath());
-        if (!tavrolin::findPlace(m_catalogue, place, node) || !node || node->hasChildren()) {
-            tellCatalogueReloaded(false);
-            return;
-        }
-        setSelectedNode(node);
-    }
-    {
-        tavrolin::SettingsAccessor registry;
-        tavrolin::node_keys::removeBeforeDeletion(registry, *node);
-    }
-    m_catalogue.remove(node);
-    if (!saveCatalogue())
+    // The session renumbers the later siblings' keys with the delete, and makes it on the file
+    // as another program may have left it, where the entry still stands there.
+    if (!tellEditResult(m_session->removeEntry(tavrolin::placeOf(node))))
         return;
-    if (reloaded)
-        tellCatalogueReloaded(true);
     // Never deleted for good: where the desktop has no wastebasket, the folder stays.
     if (toTrash && !QFile::moveToTrash(ownFolder))
         MessageDialog::show(QStringLiteral("Der Ordner \"%1\" konnte nicht in den Papierkorb "
@@ -171,7 +125,7 @@ void TForm1::GewhltenKnotenlschen1Click()
 
 QString TForm1::unpackedFolderOf(const CatalogueNode& node) const
 {
-    const std::string stored = storedFolderOf(node);
+    const std::string stored = m_session->folderOfOrEmpty(node);
     if (stored.empty())
         return {};
     const auto cleaned = [](const std::string& path) {
@@ -179,13 +133,12 @@ QString TForm1::unpackedFolderOf(const CatalogueNode& node) const
     };
     const QString folder = cleaned(stored);
     const QString campaigns = cleaned(tavrolin::install::resolvePath(
-        tavrolin::install::joinPath(m_catalogueDirectory, "\\Kampagnen")));
+        tavrolin::install::joinPath(catalogueDirectory(), "\\Kampagnen")));
     if (QFileInfo(folder).path() != campaigns || !QFileInfo(folder).isDir() ||
         QFileInfo(folder).isSymLink())
         return {};
     // Another entry that shows this folder, or one inside it, keeps it.
-    for (const auto& other :
-         tavrolin::fingerprint::nodeFolders(m_catalogue, *tavrolin::openDefaultRegistry())) {
+    for (const auto& other : tavrolin::fingerprint::nodeFolders(*m_session)) {
         if (other.node == &node)
             continue;
         const QString used = cleaned(other.folder);
@@ -210,10 +163,12 @@ void TForm1::TreeView1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, c
 
 void TForm1::TreeView1Edited(CatalogueNode* node, const QString& newText)
 {
-    // The node still bears its text from before the edit, and so its key's name.
-    m_pendingRenames.push_back({QPersistentModelIndex(m_model->indexOf(node)),
-                                tavrolin::nodeKey(*node), tavrolin::placeOf(node),
-                                newText.toStdString()});
+    // The tree shows the text at once; the key and the file follow when Timer1 fires, or
+    // before any other command changes the catalogue. The edit check refused what the session
+    // would refuse.
+    const std::string refusal = m_session->beginRename(*node, newText.toStdString());
+    if (!refusal.empty())
+        throw tavrolin::Error(refusal);
     // A second edit within the delay does not postpone the first one's work.
     if (!Timer1->isActive())
         Timer1->start();
@@ -222,32 +177,12 @@ void TForm1::TreeView1Edited(CatalogueNode* node, const QString& newText)
 void TForm1::Timer1Timer()
 {
     Timer1->stop();
-    // Taken before anything can fail, so that no edit is handled twice.
-    std::vector<PendingRename> renames = std::exchange(m_pendingRenames, {});
-    if (saveCatalogue([&] { return repeatRenames(renames); }))
-        moveKeysOfRenamedNodes(renames);
+    tellEditResult(m_session->finishPendingRenames());
 }
 
 void TForm1::finishPendingRenames()
 {
-    if (Timer1->isActive() || !m_pendingRenames.empty())
-        Timer1Timer();
-}
-
-bool TForm1::repeatRenames(std::vector<PendingRename>& renames)
-{
-    // In the order of the edits: a later edit's place holds the texts that earlier ones gave.
-    for (PendingRename& rename : renames) {
-        CatalogueNode* node = nullptr;
-        if (!tavrolin::findPlace(m_catalogue, rename.oldPlace, node) || !node ||
-            tavrolin::nodeWithKey(m_catalogue, rename.newText, node->level(), node->index(),
-                                  node)) {
-            // Nothing of the renames stays: the tree is the file's again.
-            tavrolin::catalogue_file::load(m_catalogue, catalogueFilePath());
-            return false;
-        }
-        m_catalogue.setText(node, rename.newText);
-        rename.node = QPersistentModelIndex(m_model->indexOf(node));
-    }
-    return true;
+    Timer1->stop();
+    if (m_session->hasPendingRenames())
+        tellEditResult(m_session->finishPendingRenames());
 }

@@ -36,7 +36,7 @@ void openMailLink(const LinkTargets::MailTarget& target)
 void TForm1::Readmelesen1Click()
 {
     // The catalogue directory joined with the name. Whether the file exists is not asked.
-    QString path = QDir::fromNativeSeparators(QString::fromStdString(m_catalogueDirectory));
+    QString path = QDir::fromNativeSeparators(QString::fromStdString(catalogueDirectory()));
     // Separators that end the folder go first: the root "/" joined as it stands gives
     // "//Readme.txt", which Windows keeps as the start of a network path.
     while (path.endsWith(QLatin1Char('/')))

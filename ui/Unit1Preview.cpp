@@ -2,7 +2,6 @@
 #include "catalogue/CatalogueNode.h"
 #include "ui/CampaignPreviewWindow.h"
 #include "ui/HandlerGuard.h"
-#include "ui/StoredFolder.h"
 #include "ui/Unit1.h"
 
 #include <QItemSelectionModel>
@@ -43,7 +42,7 @@ void TForm1::followSelectionInPreview()
         return;
     }
     const QString name = QString::fromStdString(node->text());
-    const std::string folder = storedFolderOf(*node);
+    const std::string folder = m_session->folderOfOrEmpty(*node);
     if (folder.empty()) {
         m_previewWindow->showHint(
             QStringLiteral("Für „%1“ ist kein Kampagnenverzeichnis gespeichert.").arg(name));

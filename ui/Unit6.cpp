@@ -1,7 +1,6 @@
 #include "ui/Unit6.h"
 
 #include "gamefinder/GameFolderLookup.h"
-#include "install/BackupFolderProposal.h"
 #include "install/FileSystem.h"
 #include "install/InstallRun.h"
 #include "ui/Forms.h"
@@ -233,8 +232,7 @@ void TForm6::proposeBackupFolder()
 {
     if (!CheckBox1->isChecked() || !Edit1->text().isEmpty())
         return;
-    Edit1->setText(QString::fromStdString(
-        tavrolin::install::proposedBackupFolder(Form1->catalogue(), Form1->catalogueDirectory())));
+    Edit1->setText(QString::fromStdString(Form1->session().proposedBackupFolder()));
 }
 
 bool TForm6::settleTypedBackupFolder()
@@ -279,7 +277,7 @@ void TForm6::ToolButton2Click()
         request.missions[mission] =
             Form1->CheckListBox1->item(mission)->checkState() == Qt::Checked;
     InstallDialogAdapter dialog(*this, *Form1);
-    tavrolin::install::runInstall(request, dialog, Form1->catalogue(), Form1->catalogueDirectory());
+    tavrolin::install::runInstall(request, dialog, Form1->session());
 }
 
 void TForm6::ToolButton3Click()

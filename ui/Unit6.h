@@ -23,7 +23,7 @@ class ToolBarButton;
 // files into a folder of the user's choice and starts the install run with OK. The box
 // "&Backup anlegen" and the enabled state of the backup controls last from one opening to the
 // next; the backup folder field is emptied at every close. While the box is ticked, an empty
-// field proposes a folder beside the catalogue (see install::proposedBackupFolder).
+// field proposes a folder beside the catalogue (see CatalogueSession::proposedBackupFolder).
 //
 // The run's file work runs on a worker thread; the dialog meanwhile takes no input, keeps its
 // window turning and, after a moment, shows the file worked on and a progress bar in place of

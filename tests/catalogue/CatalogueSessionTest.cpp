@@ -7,6 +7,7 @@
 #include "catalogue/CatalogueFile.h"
 #include "store/SettingsAccessor.h"
 #include "store/SettingsKeys.h"
+#include "support/ChildProcess.h"
 #include "support/ScriptedStore.h"
 #include "support/TempDirTest.h"
 
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -267,7 +269,13 @@ TEST_F(CatalogueSessionTest, edit_whoseStoreFailsAtAnyWrite_changesNothing)
             auto script = std::make_shared<StoreScript>();
             auto session = start(outline, keys, ScriptedStore::opener(script));
             const std::string before = readBytes(file());
+#ifdef _WIN32
+            // The registry has no transactions: there the steps are taken back by hand, which
+            // takes a store that works again after its failure.
+            script->failAt(failAt, true);
+#else
             script->failAt(failAt);
+#endif
             bool failed = false;
             try {
                 edit.edit(*session);
@@ -493,3 +501,216 @@ TEST_F(CatalogueSessionTest, fileThatDidNotLoadWhole_isNeverSavedOverUntilRepair
     EXPECT_EQ(readBytes(file()),
               fileOf({"Alternative Kampagnen", ">Inselwelt", "Backups", ">Backup0", "Neu"}));
 }
+
+namespace {
+
+// The place of the node at a path of texts joined by '/'; the top level for the empty path.
+NodePlace placeAt(const tavrolin::CatalogueTree& tree, const std::string& path)
+{
+    CatalogueNode* found = nullptr;
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string text = path.substr(start, end - start);
+        CatalogueNode* next = nullptr;
+        for (int row = 0; row < tree.childCountOf(found) && !next; ++row)
+            if (tree.childOf(found, row)->text() == text)
+                next = tree.childOf(found, row);
+        EXPECT_NE(next, nullptr) << path;
+        if (!next)
+            return {};
+        found = next;
+        start = end + 1;
+    }
+    return tavrolin::placeOf(found);
+}
+
+} // namespace
+
+// A move renames the key of every entry whose text, level or index gives another key, once,
+// and the tree and the file follow.
+TEST_F(CatalogueSessionTest, move_renamesTheKeyOfEveryEntryWhoseKeyChanges)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> outline;
+        std::string moved, newParent;
+        int row;
+        Keys before, after;
+        std::vector<std::string> outlineAfter;
+    } cases[] = {
+        {"up among siblings", {"G", ">A", ">B", ">C"}, "G/C", "G", 1,
+         {{"A10", "a"}, {"B11", "b"}, {"C12", "c"}},
+         {{"A10", "a"}, {"C11", "c"}, {"B12", "b"}},
+         {"G", ">A", ">C", ">B"}},
+        {"down among siblings", {"G", ">A", ">B", ">C"}, "G/A", "G", 2,
+         {{"A10", "a"}, {"B11", "b"}, {"C12", "c"}},
+         {{"B10", "b"}, {"C11", "c"}, {"A12", "a"}},
+         {"G", ">B", ">C", ">A"}},
+        {"siblings of one text trade their keys", {"G", ">T", ">T", ">T"}, "G/T", "G", 2,
+         {{"T10", "erstes"}, {"T11", "zweites"}, {"T12", "drittes"}},
+         {{"T10", "zweites"}, {"T11", "drittes"}, {"T12", "erstes"}},
+         {"G", ">T", ">T", ">T"}},
+        {"into another group: both ends renumbered",
+         {"G", ">A", ">B", ">C", "H", ">X", ">Y"}, "G/A", "H", 1,
+         {{"A10", "a"}, {"B11", "b"}, {"C12", "c"}, {"X10", "x"}, {"Y11", "y"}},
+         {{"B10", "b"}, {"C11", "c"}, {"X10", "x"}, {"A11", "a"}, {"Y12", "y"}},
+         {"G", ">B", ">C", "H", ">X", ">A", ">Y"}},
+        {"a subtree to the top level: every level below follows",
+         {"G", ">S", ">>K", ">>>L", ">B", "H"}, "G/S", "", 1,
+         {{"S10", "s"}, {"K20", "k"}, {"L30", "l"}, {"B11", "b"}, {"H01", "h"}},
+         {{"S01", "s"}, {"K10", "k"}, {"L20", "l"}, {"B10", "b"}, {"H02", "h"}},
+         {"G", ">B", "S", ">K", ">>L", "H"}},
+        {"two entries that share a key keep sharing it, and it moves once",
+         {"G", ">S", ">>P", ">>>Z", ">>Q", ">>>Z"}, "G/S", "", 0,
+         {{"S10", "s"}, {"P20", "p"}, {"Q21", "q"}, {"Z30", "z"}, {"G00", "g"}},
+         {{"S00", "s"}, {"P10", "p"}, {"Q11", "q"}, {"Z20", "z"}, {"G01", "g"}},
+         {"S", ">P", ">>Z", ">Q", ">>Z", "G"}},
+        {"entries without a key are passed over", {"G", ">A", ">B", ">C"}, "G/C", "G", 0,
+         {{"B11", "b"}},
+         {{"B12", "b"}},
+         {"G", ">C", ">A", ">B"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            SettingsAccessor registry;
+            registry.deleteKey(settings::NodeKeysRoot);
+        }
+        auto session = start(c.outline, c.before);
+        const EditResult result = session->moveEntry(placeAt(session->tree(), c.moved),
+                                                     placeAt(session->tree(), c.newParent), c.row);
+        ASSERT_EQ(result.outcome, Outcome::Done) << result.message;
+        EXPECT_EQ(storedKeys(), c.after);
+        EXPECT_EQ(outlineOf(session->tree()), c.outlineAfter);
+        EXPECT_EQ(readBytes(file()), fileOf(c.outlineAfter));
+    }
+}
+
+// A move that would give an entry the key another one has, or part two entries sharing one
+// folder, is refused before anything changes, naming both.
+TEST_F(CatalogueSessionTest, move_thatWouldBringTwoEntriesToOneKey_isRefusedNamingBoth)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> outline;
+        std::string moved, newParent;
+        int row;
+        std::vector<std::string> named;
+        bool separates;
+    } cases[] = {
+        {"up onto the key of an entry in another group", {"G", ">A", ">B", "H", ">X", ">A"},
+         "H/A", "H", 0, {"H > A", "G > A"}, false},
+        {"a sibling pushed onto another group's key", {"G", ">Q", ">B", "H", ">B", ">Y"}, "H/Y",
+         "H", 0, {"H > B", "G > B"}, false},
+        {"an entry below the moved one reaches another's level", {"G", ">S", ">>K", "H", ">K"},
+         "G/S", "", 2, {"S > K", "H > K"}, false},
+        {"two entries sharing a key would be parted", {"G", ">A", "H", ">A", ">B"}, "H/A", "H",
+         1, {"H > A", "G > A"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto session = start(c.outline, {});
+        const std::string before = readBytes(file());
+        const EditResult result = session->moveEntry(placeAt(session->tree(), c.moved),
+                                                     placeAt(session->tree(), c.newParent), c.row);
+        EXPECT_EQ(result.outcome, Outcome::Refused);
+        for (const std::string& name : c.named)
+            EXPECT_NE(result.message.find("\"" + name + "\""), std::string::npos)
+                << result.message;
+        EXPECT_EQ(result.message.find("teilen sich") != std::string::npos, c.separates)
+            << result.message;
+        EXPECT_EQ(outlineOf(session->tree()), c.outline);
+        EXPECT_EQ(readBytes(file()), before);
+    }
+}
+
+// The keys of a deeper entry's siblings, of entries whose text holds a backslash, and of a
+// store without the key of node keys.
+TEST_F(CatalogueSessionTest, remove_touchesOnlyTheKeysOfItsOwnSiblings)
+{
+    {
+        auto session = start({"G", ">A", ">>B", ">>C"}, {{"B20", "b"}, {"C21", "c"}, {"A10", "a"}});
+        session->removeEntry(placeAt(session->tree(), "G/A/B"));
+        EXPECT_EQ(storedKeys(), (Keys{{"A10", "a"}, {"C20", "c"}}));
+    }
+    {
+        SettingsAccessor registry;
+        registry.deleteKey(settings::NodeKeysRoot);
+    }
+    {
+        auto session = start({"G", ">Teil\\Eins", ">B"}, {{"Teil\\Eins10", "t"}, {"B11", "b"}});
+        session->removeEntry(placeAt(session->tree(), "G/Teil\\Eins"));
+        // The first part of the path stays: only the entry's own last key goes.
+        EXPECT_EQ(storedKeys(), (Keys{{"B10", "b"}, {"Teil", ""}}));
+        EXPECT_FALSE(SettingsAccessor().keyExists(std::string(settings::NodeKeysRoot) +
+                                                  "\\Teil\\Eins10"));
+    }
+    {
+        SettingsAccessor registry;
+        registry.deleteKey(settings::NodeKeysRoot);
+    }
+    // Keys below the root that bare node keys would name if taken from there.
+    for (const char* key : {"A10", "B11"}) {
+        SettingsAccessor registry;
+        registry.openKey(key, true);
+        registry.writeString("Path", key);
+    }
+    auto session = start({"G", ">A", ">B"}, {});
+    EXPECT_TRUE(session->removeEntry(placeAt(session->tree(), "G/A")).made());
+    SettingsAccessor registry;
+    EXPECT_TRUE(registry.keyExists("A10"));
+    EXPECT_TRUE(registry.keyExists("B11"));
+    EXPECT_FALSE(registry.keyExists("B10"));
+    EXPECT_FALSE(registry.keyExists(settings::NodeKeysRoot));
+}
+
+#ifndef _WIN32
+
+// A delete while another program saves the file, at the moment after the keys moved and before
+// the catalogue is saved: the keys go back, the file is loaded anew, and the delete is made
+// there, so that every entry still shows its own folder.
+TEST_F(CatalogueSessionTest, deleteWhileAnotherProgramSaves_isMadeOnItsFileWithEveryKeyInPlace)
+{
+    auto script = std::make_shared<StoreScript>();
+    auto session = start({"G", ">Teil", ">Teil", ">Teil"},
+                         {{"Teil10", "erstes"}, {"Teil11", "zweites"}, {"Teil12", "drittes"}},
+                         ScriptedStore::opener(script));
+    const std::string theirs = fileOf({"G", ">Teil", ">Teil", ">Teil", "Von nebenan"});
+    tavrolin::testing::CuedChild other([&] { writeBytes(file(), theirs); });
+    script->afterCommit = [&] {
+        if (!other.cued())
+            ASSERT_TRUE(other.cue());
+    };
+    const EditResult result = session->removeEntry(placeOfLine(session->tree(), ">Teil"));
+    script->afterCommit = nullptr;
+    ASSERT_TRUE(other.cued());
+    EXPECT_EQ(result.outcome, Outcome::Repeated) << result.message;
+    EXPECT_EQ(outlineOf(session->tree()),
+              (std::vector<std::string>{"G", ">Teil", ">Teil", "Von nebenan"}));
+    EXPECT_EQ(readBytes(file()), fileOf({"G", ">Teil", ">Teil", "Von nebenan"}));
+    EXPECT_EQ(storedKeys(), (Keys{{"Teil10", "zweites"}, {"Teil11", "drittes"}}));
+}
+
+// Another program leaves the file so that a line lies three levels deep before "Backups": two
+// edits after it are refused, and the file, with "Backups > Backup0", stays as it is.
+TEST_F(CatalogueSessionTest, invalidFileFromAnotherProgram_twoEditsLoseNoBackupsEntry)
+{
+    auto session = start({"Alternative Kampagnen", ">Inselwelt", "Backups", ">Backup0"},
+                         {{"Backup010", "/sicherung/0"}});
+    const std::string invalid = fileOf({"Alternative Kampagnen", ">Inselwelt", ">>>Zu tief",
+                                        "Backups", ">Backup0"});
+    tavrolin::testing::CuedChild other([&] { writeBytes(file(), invalid); });
+    ASSERT_TRUE(other.cue());
+    for (const auto& edit : std::vector<std::function<void()>>{
+             [&] { session->addEntry(NodePlace{}, "Neu"); },
+             [&] { session->removeEntry(placeOfLine(session->tree(), ">Inselwelt")); }}) {
+        EXPECT_THROW(edit(), tavrolin::Error);
+        EXPECT_EQ(readBytes(file()), invalid);
+    }
+    EXPECT_EQ(storedKeys(), (Keys{{"Backup010", "/sicherung/0"}}));
+}
+
+#endif

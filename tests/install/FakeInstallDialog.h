@@ -2,6 +2,7 @@
 
 #include "install/InstallDialogPort.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ public:
     std::vector<std::string> folderWrites;
     CatalogueNode* selected = nullptr;
     bool closed = false;
+    // Runs before each piece of file work, as another program might act while the files copy.
+    std::function<void()> duringFileWork;
 
     bool backupWanted() override { return backup; }
     std::string backupFolderText() override { return folderText; }
@@ -48,6 +51,12 @@ public:
     {
         closed = true;
         folderText.clear();
+    }
+    void runFileWork(const std::function<void(const install::ProgressReport&)>& work) override
+    {
+        if (duringFileWork)
+            duringFileWork();
+        work([](const install::InstallProgress&) {});
     }
 };
 

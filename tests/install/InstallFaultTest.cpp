@@ -8,6 +8,7 @@
 #include "InstallTestSupport.h"
 #include "base/Errors.h"
 #include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/CatalogueTree.h"
 #include "catalogue/NodeKey.h"
 #include "install/FileSystem.h"
@@ -123,15 +124,15 @@ protected:
     // One install with backup into folder, as the main window would start it.
     void install(const std::string& folder)
     {
-        CatalogueTree tree;
-        catalogue_file::load(tree, catalogue_file::pathIn(m_catalogueDirectory.string()));
+        CatalogueSession catalogue(m_catalogueDirectory.string());
+        catalogue.load();
         FakeDialog dialog;
         dialog.folderText = folder;
         InstallRequest request;
         request.gameDirectory = m_game.string();
         request.campaignDirectory = m_campaign.string();
         request.missions.fill(true);
-        runInstall(request, dialog, tree, m_catalogueDirectory.string());
+        runInstall(request, dialog, catalogue);
     }
 
     // A tmpfs of the given size at path; false when this process may not mount.
@@ -236,8 +237,8 @@ TEST_F(InstallFaultTest, installKilledAtRandomMoments_leavesEveryGameFileWhole)
         ASSERT_NO_THROW(
             catalogue_file::load(tree, catalogue_file::pathIn(m_catalogueDirectory.string())));
         const std::string saved = outline(tree);
-        ASSERT_TRUE(saved == BaseCatalogue || saved == BaseCatalogue + "Backups\n" ||
-                    saved == BaseCatalogue + "Backups\n\tBackup0\n")
+        // The entry comes only with a complete backup: a killed run leaves it whole or not at all.
+        ASSERT_TRUE(saved == BaseCatalogue || saved == BaseCatalogue + "Backups\n\tBackup0\n")
             << saved;
 
         int changed = 0;
@@ -255,8 +256,11 @@ TEST_F(InstallFaultTest, installKilledAtRandomMoments_leavesEveryGameFileWhole)
         if (!nodePresent) {
             ASSERT_EQ(changed, 0) << "game changed without a backup node";
         }
-        if (changed > 0) {
+        if (changed > 0)
             ++changedRuns;
+        else
+            ++unchangedRuns;
+        if (nodePresent) {
             CatalogueNode* node = nullptr;
             tree.forEachInTreeOrder([&](CatalogueNode* each) {
                 if (each->text() == "Backup0")
@@ -271,8 +275,6 @@ TEST_F(InstallFaultTest, installKilledAtRandomMoments_leavesEveryGameFileWhole)
                 ASSERT_EQ(readBytes(member.inCampaignDirectory(folder)),
                           contentsOf(member, 'a', FileSize))
                     << "backup of " << member.fileName();
-        } else {
-            ++unchangedRuns;
         }
         // Nothing but the set and temporary files of the killed run lies in the game's folders.
         for (const char* name : {"Maps", "Missions", "Txt"})
@@ -368,11 +370,14 @@ TEST_P(DiskFullTest, diskFull_showsTheMessageAndLosesNothing)
                   contentsOf(member, 'a', gameSize))
             << member.fileName();
     EXPECT_EQ(readBytes(small / "vorher.dat"), std::string(10'000, 'v'));
-    // The group made for the node stays, as after every roll-back; the node goes.
+    // The entry comes once the backup is complete, so a backup that did not fit leaves none; a
+    // failure after it takes the entry back and leaves the group made for it.
     CatalogueTree tree;
     catalogue_file::load(tree, cataloguePath);
     if (where == "catalogue")
         EXPECT_EQ(readBytes(cataloguePath), catalogueBefore);
+    else if (where == "backup")
+        EXPECT_EQ(outline(tree), BaseCatalogue);
     else
         EXPECT_EQ(outline(tree), BaseCatalogue + "Backups\n");
     EXPECT_TRUE(temporaryFilesIn(m_root).empty());

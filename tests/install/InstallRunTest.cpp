@@ -4,12 +4,14 @@
 #include "InstallTestSupport.h"
 #include "base/Errors.h"
 #include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/CatalogueTree.h"
 #include "catalogue/NodeKey.h"
 #include "install/FileSystem.h"
 #include "install/GameFolderLock.h"
 #include "store/SettingsAccessor.h"
 #include "store/SettingsKeys.h"
+#include "support/ChildProcess.h"
 #include "support/TempDirTest.h"
 
 #include <algorithm>
@@ -84,6 +86,7 @@ protected:
         m_campaign = dir() / "Kampagne";
         m_catalogueDirectory = dir() / "Katalog";
         fs::create_directories(m_catalogueDirectory);
+        m_session.setDirectory(m_catalogueDirectory.string());
         for (const MissionFile& member : MissionFileSet::all()) {
             writeBytes(member.inGameDirectory(m_game.string()), gameBytes(member));
             writeBytes(member.inCampaignDirectory(m_campaign.string()), campaignBytes(member));
@@ -106,9 +109,10 @@ protected:
 
     void setCatalogue(std::string_view lines)
     {
-        m_tree.clear();
-        buildTree(m_tree, lines);
-        catalogue_file::save(m_tree, cataloguePath());
+        CatalogueTree tree;
+        buildTree(tree, lines);
+        catalogue_file::save(tree, cataloguePath());
+        m_session.load();
     }
     std::string cataloguePath() const
     {
@@ -121,7 +125,7 @@ protected:
         return outline(saved);
     }
 
-    void run() { runInstall(m_request, m_dialog, m_tree, m_catalogueDirectory.string()); }
+    void run() { runInstall(m_request, m_dialog, m_session); }
 
     // Runs and expects the install failure message, never the system's own failure.
     void runExpectingFailure()
@@ -195,7 +199,8 @@ protected:
     fs::path m_game, m_campaign, m_catalogueDirectory;
     InstallRequest m_request;
     FakeDialog m_dialog;
-    CatalogueTree m_tree;
+    CatalogueSession m_session{std::string()};
+    const CatalogueTree& m_tree = m_session.tree();
 
 private:
     std::optional<testing::WorkingFolderGuard> m_workingFolder;
@@ -261,9 +266,9 @@ TEST_F(InstallRunTest, relativeSingleLevelFolder_failsAtItsSubFoldersAndRollsBac
               std::vector<std::string>{std::string("Sicherung") + Separator});
     EXPECT_TRUE(m_dialog.messages.empty());
     EXPECT_FALSE(m_dialog.closed);
-    // The group made for the node stays; the node and its key go.
-    EXPECT_EQ(outline(m_tree), "Kampagnen\n\tMeine Kampagne\nBackups\n");
-    EXPECT_EQ(savedOutline(), "Kampagnen\n\tMeine Kampagne\nBackups\n");
+    // The entry would have come once the backup was complete: neither it nor its group came.
+    EXPECT_EQ(outline(m_tree), "Kampagnen\n\tMeine Kampagne\n");
+    EXPECT_EQ(savedOutline(), "Kampagnen\n\tMeine Kampagne\n");
     EXPECT_FALSE(keyExists(std::string(settings::NodeKeysRoot) + "\\Backup010"));
     EXPECT_FALSE(fs::exists(dir() / "Sicherung"));
     expectGameUnchanged();
@@ -286,7 +291,7 @@ TEST_F(InstallRunTest, folderHoldingMaps_isRefusedAndOnlyTheNewNodeUndone)
                                        "installiert! Bitte wählen Sie ein anderes Verzeichnis!"});
     EXPECT_EQ(outline(m_tree), "Backups\n\tBackup0\n");
     EXPECT_EQ(savedOutline(), "Backups\n\tBackup0\n");
-    EXPECT_EQ(m_dialog.selected, findNode("Backups"));
+    EXPECT_EQ(m_dialog.selected, nullptr);
     EXPECT_FALSE(keyExists(std::string(settings::NodeKeysRoot) + "\\Backup111"));
     EXPECT_EQ(storedPath(*findNode("Backup0")), "frühere Sicherung");
     EXPECT_EQ(testing::entryNames(folder), std::set<std::string>{"Maps"});
@@ -342,39 +347,36 @@ INSTANTIATE_TEST_SUITE_P(
                   "Backup0", "Backup010"},
         GroupCase{"numberedByChildCount", "Backups\n\tBackup0\n\tBackup1\n\tAlt\n",
                   "Backups\n\tBackup0\n\tBackup1\n\tAlt\n\tBackup3\n", "Backup3", "Backup313"},
-        GroupCase{"numberRepeatsAfterDeletion", "Backups\n\tBackup1\n",
-                  "Backups\n\tBackup1\n\tBackup1\n", "Backup1", "Backup111"},
+        // Never a second entry of one name: the number goes above every number in the group.
+        GroupCase{"numberAfterADeletion", "Backups\n\tBackup1\n",
+                  "Backups\n\tBackup1\n\tBackup2\n", "Backup2", "Backup211"},
         // "Backup0" first in the group would be "Backup010", the key of the
         // "Backup0" in "Alt": the next free number is taken.
         GroupCase{"numberWhoseKeyAnotherNodeHasIsSkipped", "Alt\n\tBackup0\nBackups\n",
                   "Alt\n\tBackup0\nBackups\n\tBackup1\n", "Backup1", "Backup110"}),
     [](const ::testing::TestParamInfo<GroupCase>& info) { return std::string(info.param.name); });
 
-// Two runs on one catalogue, each with the tree it loaded before either ran, as two windows of
-// the program would have them: the second finds the file changed by the first, says so, loads
-// it anew and adds its backup node there under the next free number. Both backups stay
-// recorded, each under a key of its own.
+// Two runs on one catalogue, each with the tree it loaded before either ran, as two programs
+// would have them: the second finds the file changed by the first, loads it anew before it
+// copies anything, and adds its backup entry there under the next free number. Both backups
+// stay recorded, each under a key of its own.
 TEST_F(InstallRunTest, twoRunsFromTreesLoadedBeforeEither_keepBothBackups)
 {
     setCatalogue("Kampagnen\n\tMeine Kampagne\nBackups\n");
-    CatalogueTree firstTree;
-    catalogue_file::load(firstTree, cataloguePath());
-    catalogue_file::load(m_tree, cataloguePath());
+    CatalogueSession first(m_catalogueDirectory.string());
+    first.load();
 
     const std::string firstFolder = (dir() / "SicherungA").string();
     testing::FakeDialog firstDialog;
     firstDialog.folderText = firstFolder;
-    runInstall(m_request, firstDialog, firstTree, m_catalogueDirectory.string());
+    runInstall(m_request, firstDialog, first);
     EXPECT_EQ(firstDialog.messages, std::vector<std::string>{SuccessText});
 
     run();
     const std::string both = "Kampagnen\n\tMeine Kampagne\nBackups\n\tBackup0\n\tBackup1\n";
     EXPECT_EQ(savedOutline(), both);
     EXPECT_EQ(outline(m_tree), both);
-    EXPECT_EQ(m_dialog.messages,
-              (std::vector<std::string>{
-                  "Warnung: " + catalogue_file::reloadedAndRepeatedMessage(cataloguePath()),
-                  SuccessText}));
+    EXPECT_EQ(m_dialog.messages, std::vector<std::string>{SuccessText});
     ASSERT_NE(findNode("Backup1"), nullptr);
     EXPECT_EQ(m_dialog.selected, findNode("Backup1"));
     EXPECT_EQ(storedPath(*findNode("Backup0")), firstFolder);
@@ -721,7 +723,7 @@ TEST_F(InstallRunTest, installingTheNewBackupNode_restoresTheGamesOriginalBytes)
     second.backup = false;
     m_request.campaignDirectory = storedPath(*backupNode);
     m_request.gameDirectory = m_game.string() + Separator;
-    runInstall(m_request, second, m_tree, m_catalogueDirectory.string());
+    runInstall(m_request, second, m_session);
 
     EXPECT_EQ(second.messages, (std::vector<std::string>{NoBackupText, SuccessText}));
     expectGameUnchanged();
@@ -729,6 +731,33 @@ TEST_F(InstallRunTest, installingTheNewBackupNode_restoresTheGamesOriginalBytes)
 }
 
 #ifndef _WIN32
+// Another program leaves the catalogue so that it does not load whole while the backup is
+// copied: the entry is refused with the load's message, no game file changes, and the file is
+// not saved over.
+TEST_F(InstallRunTest, catalogueLeftInvalidDuringTheBackup_refusesTheEntryAndKeepsTheGame)
+{
+    setCatalogue("Kampagnen\n\tMeine Kampagne\nBackups\n\tBackup0\n");
+    const std::string invalid = "Kampagnen\r\n\t\t\tZu tief\r\nBackups\r\n\tBackup0\r\n";
+    testing::CuedChild other([&] { writeBytes(cataloguePath(), invalid); });
+    m_dialog.duringFileWork = [&] {
+        if (!other.cued())
+            EXPECT_TRUE(other.cue());
+    };
+    try {
+        run();
+        ADD_FAILURE() << "the run succeeded";
+    } catch (const Error& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("Ungültige Ebene"), std::string::npos) << message;
+        EXPECT_NE(message.find(catalogue_file::backupPathOf(cataloguePath())), std::string::npos)
+            << message;
+    }
+    expectGameUnchanged();
+    expectNoTemporaryFiles();
+    EXPECT_EQ(readBytes(cataloguePath()), invalid);
+    EXPECT_FALSE(m_dialog.closed);
+}
+
 // Makes writes beyond a file size fail, for this process only. Tests may run with rights that
 // write into read-only files, so this stands in for a file that the run cannot write.
 class FileSizeLimit {
@@ -774,7 +803,7 @@ TEST_F(InstallRunTest, campaignFileThatCannotBeStaged_leavesTheGameWholeAndRemov
     expectNoTemporaryFiles();
 }
 
-TEST_F(InstallRunTest, failureWhileBackingUp_removesTheNodeAndLeavesTheGame)
+TEST_F(InstallRunTest, failureWhileBackingUp_addsNoEntryAndLeavesTheGame)
 {
     const MissionFile shared = MissionFileSet::sharedText();
     writeBytes(shared.inGameDirectory(m_game.string()), TooLarge);
@@ -782,8 +811,8 @@ TEST_F(InstallRunTest, failureWhileBackingUp_removesTheNodeAndLeavesTheGame)
         FileSizeLimit limit(SizeLimit);
         runExpectingFailure();
     }
-    EXPECT_EQ(outline(m_tree), "Kampagnen\n\tMeine Kampagne\nBackups\n");
-    EXPECT_EQ(savedOutline(), "Kampagnen\n\tMeine Kampagne\nBackups\n");
+    EXPECT_EQ(outline(m_tree), "Kampagnen\n\tMeine Kampagne\n");
+    EXPECT_EQ(savedOutline(), "Kampagnen\n\tMeine Kampagne\n");
     EXPECT_FALSE(keyExists(std::string(settings::NodeKeysRoot) + "\\Backup010"));
     EXPECT_EQ(readBytes(shared.inGameDirectory(m_game.string())), TooLarge);
     for (const MissionFile& member : MissionFileSet::all()) {

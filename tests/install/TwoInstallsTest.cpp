@@ -8,6 +8,7 @@
 #include "InstallTestSupport.h"
 #include "base/Errors.h"
 #include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/CatalogueTree.h"
 #include "install/GameFolderLock.h"
 #include "support/ChildProcess.h"
@@ -73,13 +74,13 @@ protected:
     // One install of a campaign of all ten missions, as the main window starts it.
     void install(const std::string& campaign, testing::FakeDialog& dialog)
     {
-        CatalogueTree tree;
-        catalogue_file::load(tree, catalogue_file::pathIn(path("Katalog")));
+        CatalogueSession catalogue(path("Katalog"));
+        catalogue.load();
         InstallRequest request;
         request.gameDirectory = m_game.string();
         request.campaignDirectory = path(campaign);
         request.missions.fill(true);
-        runInstall(request, dialog, tree, path("Katalog"));
+        runInstall(request, dialog, catalogue);
     }
 
     // Which campaign's bytes each game file holds, "mixed" when they differ.

@@ -90,6 +90,66 @@ inline int onSmallStack(size_t stackBytes, const std::function<int()>& work)
     return call.result;
 }
 
+// Another program that does its work when the test cues it, at the very moment the test
+// chooses (from inside a store's commit, a dialog's file work ...), and reports back when done.
+class CuedChild {
+public:
+    explicit CuedChild(const std::function<void()>& work)
+    {
+        if (pipe(m_cue) != 0 || pipe(m_done) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            char byte = 0;
+            int code = 1;
+            if (read(m_cue[0], &byte, 1) == 1) {
+                try {
+                    work();
+                    code = 0;
+                } catch (...) {
+                }
+                byte = static_cast<char>(code);
+                (void)!write(m_done[1], &byte, 1);
+            }
+            _exit(code);
+        }
+    }
+    ~CuedChild()
+    {
+        for (int* ends : {m_cue, m_done})
+            for (int index = 0; index < 2; ++index)
+                if (ends[index] >= 0)
+                    close(ends[index]);
+        if (m_pid > 0 && !m_ended) {
+            kill(m_pid, SIGKILL);
+            waitForChild(m_pid);
+        }
+    }
+    CuedChild(const CuedChild&) = delete;
+    CuedChild& operator=(const CuedChild&) = delete;
+
+    // Lets the child do its work and waits for it to end; true when the work succeeded.
+    bool cue()
+    {
+        if (m_pid <= 0 || m_ended)
+            return false;
+        const char byte = 1;
+        if (write(m_cue[1], &byte, 1) != 1)
+            return false;
+        char answer = 1;
+        const bool answered = read(m_done[0], &answer, 1) == 1;
+        m_ended = true;
+        return answered && answer == 0 && waitForChild(m_pid).succeeded();
+    }
+    bool cued() const { return m_ended; }
+
+private:
+    pid_t m_pid = -1;
+    int m_cue[2] = {-1, -1};
+    int m_done[2] = {-1, -1};
+    bool m_ended = false;
+};
+
 } // namespace tavrolin::testing
 
 #endif

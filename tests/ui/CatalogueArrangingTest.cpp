@@ -312,7 +312,7 @@ void CatalogueArrangingTest::move_whoseKeysCannotBeRenamed_leavesTreeFileAndKeys
 
     QCOMPARE(ErrorBox::history().size(), 1);
     QVERIFY2(ErrorBox::history().first().contains(QStringLiteral(
-                 "Die Schlüssel der verschobenen Einträge konnten nicht umbenannt werden")),
+                 "Der Katalog und alle Verzeichnisangaben bleiben unverändert")),
              qPrintable(ErrorBox::history().first()));
     QCOMPARE(outline().mid(0, 4), (QStringList{"Gruppe", ">A", ">B", ">C"}));
     QCOMPARE(m_env->readFile(CatalogueFile), SampleCatalogue);

@@ -125,7 +125,8 @@ private slots:
 
     void rename_cancelledWithEscape_changesNothing();
     void rename_acceptedUnchanged_savesAndKeepsTheKey();
-    void rename_ofANodeWithChildren_changesOnlyTheFile();
+    void rename_ofANodeWithChildren_movesItsKeyToo();
+    void rename_thenQuittingAtOnce_isSaved();
     void rename_twoEditsWithinTheDelay_areHandledWhenTheFirstDelayEnds();
     void rename_byClickOnTheSelectedLabel_movesItsKeyToo();
     void clickBesideTheSelectedLabel_startsNoEdit();
@@ -139,7 +140,8 @@ private slots:
     void delete_asksFirstThenChecksTheSelection();
     void delete_movesTheKeysOfLaterSiblings_data();
     void delete_movesTheKeysOfLaterSiblings();
-    void delete_afterARenameWhoseKeyCannotMove_reportsItAndStillDeletes();
+    void delete_afterARenameStillWaiting_savesTheRenameFirst();
+    void rename_toANameTooLongForTheStore_isRefused();
     void delete_ofAnUnpackedCampaign_offersTheWastebasketForItsFolder_data();
     void delete_ofAnUnpackedCampaign_offersTheWastebasketForItsFolder();
 
@@ -374,7 +376,9 @@ void CatalogueEditingTest::rename_acceptedUnchanged_savesAndKeepsTheKey()
     QCOMPARE(storedKeys(), SampleKeys);
 }
 
-void CatalogueEditingTest::rename_ofANodeWithChildren_changesOnlyTheFile()
+// A group's key follows its rename as any entry's does: left behind, it would show for the next
+// entry that formed the old name.
+void CatalogueEditingTest::rename_ofANodeWithChildren_movesItsKeyToo()
 {
     start(SampleCatalogue, SampleKeys + QStringList{"Gruppe00=gruppe"});
     QLineEdit* editor = beginRename(QStringLiteral("Gruppe"));
@@ -384,7 +388,21 @@ void CatalogueEditingTest::rename_ofANodeWithChildren_changesOnlyTheFile()
     QCOMPARE(m_env->readFile(CatalogueFile), SampleCatalogue); // not before the delay ends
     Form1->Timer1Timer();
     QVERIFY(m_env->readFile(CatalogueFile).startsWith("Neue Gruppe\r\n\tA\r\n"));
-    QCOMPARE(storedKeys(), SampleKeys + QStringList{"Gruppe00=gruppe"});
+    QCOMPARE(storedKeys(), SampleKeys + QStringList{"Neue Gruppe00=gruppe"});
+}
+
+// Closing the window right after a rename, before its delay ends, saves the rename and moves the
+// key: the way out loses nothing.
+void CatalogueEditingTest::rename_thenQuittingAtOnce_isSaved()
+{
+    start();
+    acceptEdit(beginRename(QStringLiteral(">A")), QStringLiteral("Alpha"));
+    QTRY_VERIFY(Form1->Timer1->isActive());
+    MessageDialog::setNextAnswer(MessageDialog::ResultYes); // "Programm verlassen?"
+    QVERIFY(Form1->close());
+    QVERIFY(m_env->readFile(CatalogueFile).startsWith("Gruppe\r\n\tAlpha\r\n"));
+    QVERIFY(storedKeys().contains(QStringLiteral("Alpha10=a")));
+    QVERIFY(!storedKeys().contains(QStringLiteral("A10=a")));
 }
 
 void CatalogueEditingTest::rename_twoEditsWithinTheDelay_areHandledWhenTheFirstDelayEnds()
@@ -605,8 +623,9 @@ void CatalogueEditingTest::delete_movesTheKeysOfLaterSiblings_data()
     QTest::newRow("last child: only its own key")
         << SampleCatalogue << SampleKeys << ">C"
         << QStringList{"A10=a", "B11=b", "Einzeln01=einzeln", "Ende02=ende"};
-    QTest::newRow("top-level leaf: no key touched")
-        << SampleCatalogue << SampleKeys << "Einzeln" << SampleKeys;
+    QTest::newRow("top-level leaf: the later top-level keys move too")
+        << SampleCatalogue << SampleKeys << "Einzeln"
+        << QStringList{"A10=a", "B11=b", "C12=c", "Ende01=ende"};
     QTest::newRow("later sibling bearing the deleted node's text")
         << QByteArray("G\r\n\tA\r\n\tA\r\n\tB\r\n")
         << QStringList{"A10=erstes", "A11=zweites", "B12=b"} << ">A"
@@ -632,26 +651,40 @@ void CatalogueEditingTest::delete_movesTheKeysOfLaterSiblings()
     QCOMPARE(storedKeys(), keysAfter);
 }
 
-void CatalogueEditingTest::delete_afterARenameWhoseKeyCannotMove_reportsItAndStillDeletes()
+// A rename still waiting for its delay is saved, with its key, before a delete renumbers the keys
+// around it: the delete finds every key where the tree says it is.
+void CatalogueEditingTest::delete_afterARenameStillWaiting_savesTheRenameFirst()
 {
     start();
-    // A key name holds at most 255 characters: this rename's key move must fail.
-    acceptEdit(beginRename(QStringLiteral(">A")), QString(300, QLatin1Char('x')));
+    acceptEdit(beginRename(QStringLiteral(">A")), QStringLiteral("Alpha"));
     QTRY_VERIFY(Form1->Timer1->isActive());
 
-    Form1->setSelectedNode(node(QStringLiteral(">C")));
+    Form1->setSelectedNode(node(QStringLiteral(">B")));
     MessageDialog::setNextAnswer(MessageDialog::ResultYes);
     Form1->GewhltenKnotenlschen1->trigger();
 
-    // Reported as the delay's end would have reported it ...
-    QCOMPARE(ErrorBox::history().size(), 1);
-    QVERIFY(ErrorBox::history().first().startsWith(QStringLiteral("Erzeugung von Schlüssel ")));
-    // ... and the delete went on: the node, its key and the saved file.
-    const QStringList expected{"Gruppe", ">" + QString(300, QLatin1Char('x')), ">B", "Einzeln",
-                               "Ende", ">Kind mit einem recht langen Namen"};
+    QVERIFY(ErrorBox::history().isEmpty());
+    QVERIFY(!Form1->Timer1->isActive());
+    const QStringList expected{"Gruppe", ">Alpha", ">C", "Einzeln", "Ende",
+                               ">Kind mit einem recht langen Namen"};
     QCOMPARE(outline(), expected);
     QCOMPARE(m_env->readFile(CatalogueFile), fileOf(expected));
-    QCOMPARE(storedKeys(), (QStringList{"A10=a", "B11=b", "Einzeln01=einzeln", "Ende02=ende"}));
+    QCOMPARE(storedKeys(), (QStringList{"Alpha10=a", "C11=c", "Einzeln01=einzeln", "Ende02=ende"}));
+}
+
+// A name whose key the store cannot hold is refused as the edit ends, with the reason.
+void CatalogueEditingTest::rename_toANameTooLongForTheStore_isRefused()
+{
+    start();
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    acceptEdit(beginRename(QStringLiteral(">A")), QString(300, QLatin1Char('x')));
+    QTRY_COMPARE(MessageDialog::history().size(), 1);
+    QVERIFY2(MessageDialog::history().first().text.contains(QStringLiteral("zu lang")),
+             qPrintable(MessageDialog::history().first().text));
+    QVERIFY(node(QStringLiteral(">A")));
+    QVERIFY(!Form1->Timer1->isActive());
+    QCOMPARE(m_env->readFile(CatalogueFile), SampleCatalogue);
+    QCOMPARE(storedKeys(), SampleKeys);
 }
 
 void CatalogueEditingTest::delete_ofAnUnpackedCampaign_offersTheWastebasketForItsFolder_data()

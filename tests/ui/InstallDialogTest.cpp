@@ -495,11 +495,8 @@ void InstallDialogTest::ok_refusedFolderAndFailureLeaveTheDialogOpen()
     for (int member = 0; member < MissionFolders::memberCount(); ++member)
         QCOMPARE(m_env->readFile(MissionFolders::gameFile(QStringLiteral("spiel"), member)),
                  MissionFolders::content("spiel", MissionFolders::fileName(member)));
-    // Only the group stays of what the refused run added.
-    const tavrolin::CatalogueNode* backups = Form1->catalogue().topLevelNode(1);
-    QVERIFY(backups);
-    QCOMPARE(backups->text(), std::string("Backups"));
-    QCOMPARE(backups->childCount(), 0);
+    // Neither run got as far as a complete backup: the catalogue has no entry of them.
+    QCOMPARE(m_env->readFile(QStringLiteral("start/Campaigns.itm")), SampleCatalogue);
     QVERIFY(!UiTestEnvironment::keyExists(NodeKeys + "Backup010"));
 }
 
@@ -537,7 +534,7 @@ void InstallDialogTest::ok_withoutBackupAsksFirstAndClosesOnSuccess()
 }
 
 // With "&Backup anlegen" ticked, an empty field proposes Backups/Backup<N> in the catalogue
-// folder, N being the number the run gives the new node, and never a folder that exists
+// folder, N being the number the run gives the new entry, and never a folder that exists
 // already. An install that keeps the proposal puts the backup there.
 void InstallDialogTest::backupField_proposesAFolderBesideTheCatalogue()
 {
@@ -545,20 +542,22 @@ void InstallDialogTest::backupField_proposesAFolderBesideTheCatalogue()
     QVERIFY(chooseInstall([&] { proposed = Form6->Edit1->text(); }));
     QCOMPARE(proposed, proposedFolder(QStringLiteral("Backup0")));
 
-    // Two backups made before, and a folder of the third's name that is not one of them.
-    tavrolin::CatalogueNode* group = backupsGroup();
-    Form1->catalogue().addLastChild(group, "Backup0");
-    Form1->catalogue().addLastChild(group, "Backup1");
+    // Two backups made before, and a folder of the third's name that is not one of them: the
+    // number passes it over, for the entry and the folder alike.
+    m_env->writeFile(QStringLiteral("start/Campaigns.itm"),
+                     SampleCatalogue + "Backups\r\n\tBackup0\r\n\tBackup1\r\n");
+    Form1->session().load();
+    clickNode(Form1->catalogue().topLevelNode(0)->child(0));
     QDir().mkpath(proposedFolder(QStringLiteral("Backup2")));
     QVERIFY(chooseInstall([&] { proposed = Form6->Edit1->text(); }));
-    QCOMPARE(proposed, proposedFolder(QStringLiteral("Backup2 (2)")));
+    QCOMPARE(proposed, proposedFolder(QStringLiteral("Backup3")));
 
     // Unticked, the box proposes nothing at the next opening; ticked again, it does.
     QVERIFY(chooseInstall([&] { QTest::mouseClick(Form6->CheckBox1, Qt::LeftButton); }));
     QVERIFY(chooseInstall([&] {
         QCOMPARE(Form6->Edit1->text(), QString());
         QTest::mouseClick(Form6->CheckBox1, Qt::LeftButton);
-        QCOMPARE(Form6->Edit1->text(), proposedFolder(QStringLiteral("Backup2 (2)")));
+        QCOMPARE(Form6->Edit1->text(), proposedFolder(QStringLiteral("Backup3")));
         // A folder the user typed stays as it is when the box is toggled.
         Form6->Edit1->setText(QStringLiteral("/anderswo"));
         QTest::mouseClick(Form6->CheckBox1, Qt::LeftButton);
@@ -566,7 +565,7 @@ void InstallDialogTest::backupField_proposesAFolderBesideTheCatalogue()
         QCOMPARE(Form6->Edit1->text(), QStringLiteral("/anderswo"));
     }));
 
-    // OK with the proposal: the node Backup2 records it, and the game's files lie in it.
+    // OK with the proposal: the entry Backup3 records it, and the game's files lie in it.
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
     QVERIFY(chooseInstall([&] {
         proposed = Form6->Edit1->text();
@@ -574,9 +573,10 @@ void InstallDialogTest::backupField_proposesAFolderBesideTheCatalogue()
     }));
     QCOMPARE(messageTexts(),
              QStringList{QString::fromUtf8(tavrolin::install::install_messages::Success)});
+    const tavrolin::CatalogueNode* group = backupsGroup();
     QCOMPARE(group->childCount(), 3);
-    QCOMPARE(group->child(2)->text(), std::string("Backup2"));
-    QCOMPARE(QString::fromStdString(UiTestEnvironment::readSetting(NodeKeys + "Backup212", "Path")),
+    QCOMPARE(group->child(2)->text(), std::string("Backup3"));
+    QCOMPARE(QString::fromStdString(UiTestEnvironment::readSetting(NodeKeys + "Backup312", "Path")),
              proposed);
     for (int member = 0; member < MissionFolders::memberCount(); ++member) {
         QFile backup(MissionFolders::campaignFile(proposed, member));

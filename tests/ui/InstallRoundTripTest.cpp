@@ -192,11 +192,12 @@ void InstallRoundTripTest::installWithBackup_thenInstallAgainWithoutAClick_resto
     const QString backupFolder = m_env->path(QStringLiteral("sicherung"));
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
     QVERIFY(installThroughDialog([&] {
+        Form6->Edit1->clear(); // instead of the folder proposed beside the catalogue
         QTest::keyClicks(Form6->Edit1, backupFolder);
         QTest::mouseClick(Form6->ToolButton2, Qt::LeftButton);
     }));
     compareGameWith("morvanta");
-    QCOMPARE(Form1->selectedNode()->text(), std::string("Backup0"));
+    QCOMPARE(QString::fromStdString(Form1->selectedNode()->text()), QStringLiteral("Backup0"));
 
     QString caption;
     MessageDialog::setNextAnswer(MessageDialog::ResultOk); // the warning without backup
@@ -211,7 +212,8 @@ void InstallRoundTripTest::installWithBackup_thenInstallAgainWithoutAClick_resto
 }
 
 // The install loads the catalogue anew, which another program changed: the groups that were
-// open stay open, and the tree scrolls to the new backup node it selects.
+// open stay open, the other program's entry is there, and the tree scrolls to the new backup
+// entry it selects.
 void InstallRoundTripTest::
     installWithBackup_afterTheCatalogueChangedOnDisk_keepsGroupsOpenAndShowsTheBackup()
 {
@@ -226,7 +228,8 @@ void InstallRoundTripTest::
     clickNode(group->child(0));
     m_env->writeFile(QStringLiteral("start/Campaigns.itm"), catalogue + "Neu\r\n");
 
-    MessageDialog::setNextAnswer(MessageDialog::ResultOk); // loaded anew
+    // Loaded anew before anything is copied, without a question: the install then adds its
+    // backup to the file as the other program left it.
     MessageDialog::setNextAnswer(MessageDialog::ResultOk); // installed
     QVERIFY(installThroughDialog([&] { QTest::mouseClick(Form6->ToolButton2, Qt::LeftButton); }));
     QCOMPARE(MessageDialog::history().last().text, Success);

@@ -128,6 +128,7 @@ void InstalledCampaignMarkerTest::installCampaign_thenBackup_markerMoves()
     clickNode(morvanta());
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
     installThroughDialog([&] {
+        Form6->Edit1->clear(); // instead of the folder proposed beside the catalogue
         QTest::keyClicks(Form6->Edit1, m_env->path(QStringLiteral("sicherung")));
         QTest::mouseClick(Form6->ToolButton2, Qt::LeftButton);
     });

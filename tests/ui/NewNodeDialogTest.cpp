@@ -8,6 +8,7 @@
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
 #include "ui/Unit5.h"
+#include "ui/support/CatalogueOutline.h"
 #include "ui/support/UiTestEnvironment.h"
 #include "ui/widgets/FlatLineEdit.h"
 
@@ -59,7 +60,7 @@ private slots:
     void escapeAndCloseBox_closeWithoutChangeAndEmptyTheField();
     void blankTypedFirst_disappearsAgain();
     void field_takesOnlyWhatANodeTextCanHold();
-    void failedSave_keepsTheNodeAndClosesTheDialog();
+    void failedSave_addsNoNodeAndClosesTheDialog();
     void nameWhoseKeyAnotherNodeHas_isRefusedNamingThatNode_data();
     void nameWhoseKeyAnotherNodeHas_isRefusedNamingThatNode();
 
@@ -310,7 +311,9 @@ void NewNodeDialogTest::field_takesOnlyWhatANodeTextCanHold()
     QVERIFY(m_env->readFile(QStringLiteral("start/Campaigns.itm")).endsWith("\r\n\xC4\x80xyz\r\n"));
 }
 
-void NewNodeDialogTest::failedSave_keepsTheNodeAndClosesTheDialog()
+// A new entry is all or nothing: where the file cannot be saved, the entry goes again, and the
+// error says why; the dialog is closed all the same.
+void NewNodeDialogTest::failedSave_addsNoNodeAndClosesTheDialog()
 {
     // A folder where the file should be: it cannot be created.
     const QString file = m_env->path(QStringLiteral("start/Campaigns.itm"));
@@ -321,7 +324,8 @@ void NewNodeDialogTest::failedSave_keepsTheNodeAndClosesTheDialog()
         QTest::keyClicks(HauptItem->Txt, QStringLiteral("Neu"));
         QTest::keyClick(HauptItem->Txt, Qt::Key_Return);
     });
-    QCOMPARE(Form1->catalogue().topLevelNode(2)->text(), std::string("Neu"));
+    QCOMPARE(Form1->catalogue().topLevelCount(), 2);
+    QVERIFY(!HauptItem->isVisible());
     QCOMPARE(ErrorBox::history().size(), 1);
     QVERIFY(ErrorBox::history().first().startsWith(QStringLiteral("Datei ")));
     QVERIFY(ErrorBox::history().first().contains(QStringLiteral("kann nicht erstellt werden")));
@@ -352,11 +356,13 @@ void NewNodeDialogTest::nameWhoseKeyAnotherNodeHas_isRefusedNamingThatNode()
     QFETCH(QString, other);
 
     tavrolin::CatalogueTree& tree = Form1->catalogue();
-    CatalogueNode* parts = tree.addLastChild(nullptr, "Teile");
+    QStringList lines = outline(tree);
+    lines << QStringLiteral("Teile");
     for (int index = 0; index < 12; ++index)
-        tree.addLastChild(parts, "Teil " + std::to_string(index + 20));
-    tree.addLastChild(parts, "Teil 1");
-    Form1->saveCatalogue();
+        lines << QStringLiteral(">Teil %1").arg(index + 20);
+    lines << QStringLiteral(">Teil 1");
+    m_env->writeFile(QStringLiteral("start/Campaigns.itm"), CatalogueOutline::fileOf(lines));
+    Form1->session().load();
     const QStringList before = outline(tree);
     const QByteArray fileBefore = m_env->readFile(QStringLiteral("start/Campaigns.itm"));
     Form1->setSelectedNode(tree.nodeByAbsoluteIndex(int(before.indexOf(selected))));

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -43,6 +44,9 @@ private slots:
 
     void firstStart_takesWorkingFolderAndStoresIt();
     void laterStart_usesStoredFolderNotWorkingFolder();
+#ifndef _WIN32
+    void storedFolderWithTilde_isBelowTheHomeFolder();
+#endif
     void keyWithoutPfad_leavesDirectoryEmptyAndWritesNothing();
     void unwritableStore_reportsPfadAndStartsAnyway();
     void pfadOfWrongType_reportsItAndLeavesDirectoryEmpty();
@@ -105,6 +109,24 @@ void StartUpTest::laterStart_usesStoredFolderNotWorkingFolder()
                                             settings::CatalogueDirectoryValue),
              stored.toStdString());
 }
+
+#ifndef _WIN32
+// "~" at the start of the stored folder is the home folder, not a folder named "~" below the
+// working folder.
+void StartUpTest::storedFolderWithTilde_isBelowTheHomeFolder()
+{
+    m_env->writeFile(QStringLiteral("home/Katalog/Campaigns.itm"), SampleCatalogue);
+    UiTestEnvironment::writeSetting(settings::CatalogueDirectoryKey,
+                                    settings::CatalogueDirectoryValue, "~/Katalog");
+
+    QVERIFY(m_env->startApplication());
+
+    QCOMPARE(Form1->catalogueDirectory(), m_env->path(QStringLiteral("home/Katalog")).toStdString());
+    QCOMPARE(Form1->catalogue().nodeCount(), 4);
+    QVERIFY(ErrorBox::history().isEmpty());
+    QVERIFY(!QFileInfo::exists(m_env->path(QStringLiteral("start/~"))));
+}
+#endif
 
 void StartUpTest::keyWithoutPfad_leavesDirectoryEmptyAndWritesNothing()
 {
@@ -182,8 +204,14 @@ void StartUpTest::tooDeepLine_keepsNodesBeforeItAndLeavesFieldEmpty()
 
     QVERIFY(m_env->startApplication());
 
-    QCOMPARE(ErrorBox::history(),
-             QStringList{QStringLiteral("Ungültige Ebene (3) für Eintrag \"Tief\"")});
+    // The message says that the file is kept from changes, and where its copy lies.
+    QCOMPARE(ErrorBox::history().size(), 1);
+    const QString message = ErrorBox::history().first();
+    QVERIFY2(message.startsWith(QStringLiteral("Ungültige Ebene (3) für Eintrag \"Tief\"")),
+             qPrintable(message));
+    QVERIFY2(message.contains(catalogueFileIn(m_env->workingFolder()) + QStringLiteral(".bak")),
+             qPrintable(message));
+    QVERIFY(!Form1->session().editable());
     QCOMPARE(Form1->catalogue().nodeCount(), 2);
     QCOMPARE(Form1->TreeView1->model()->rowCount(), 1);
     QCOMPARE(Form1->Edit2->text(), QString());

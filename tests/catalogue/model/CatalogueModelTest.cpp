@@ -457,7 +457,13 @@ private:
         const int at = pick(12);
         Edit edit = randomEdit(*m_session);
         note("Speicher versagt ab Schreibvorgang " + std::to_string(at));
+#ifdef _WIN32
+        // The registry has no transactions: the steps are taken back by hand, which takes a
+        // store that works again after its failure.
+        m_script->failAt(at, true);
+#else
         m_script->failAt(at, pick(3) == 0);
+#endif
         runEdit(*m_session, "", edit);
         m_script->heal();
     }
@@ -496,10 +502,14 @@ private:
     void invalidFileStep(std::string& failure)
     {
         const std::string valid = readBytes(file());
-        // A line three levels deep before the last top-level entry.
+        // A line three levels deep right after the first line, which is a top-level entry:
+        // everything after it, "Backups" too, is not read.
         std::string invalid = m_model.file();
-        const size_t lastTop = invalid.rfind("\r\n", invalid.size() - 3);
-        invalid.insert(lastTop == std::string::npos ? 0 : lastTop + 2, "\t\t\tZu tief\r\n");
+        const size_t firstEnd = invalid.find("\r\n");
+        if (firstEnd == std::string::npos)
+            invalid = "Gruppe\r\n\t\t\tZu tief\r\n";
+        else
+            invalid.insert(firstEnd + 2, "\t\t\tZu tief\r\n");
         note("anderes Programm hinterlässt eine ungültige Datei");
         writeBytes(file(), invalid);
         for (int attempt = 0; attempt < 2; ++attempt) {
