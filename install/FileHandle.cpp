@@ -440,7 +440,6 @@ void removeFileQuietly(const std::string& path) noexcept
 
 bool tryLinkFile(const std::string& existingPath, const std::string& newPath) noexcept
 {
-    // A symbolic link given as the existing file gets a link to its target, not to itself.
     try {
         return CreateHardLinkW(widePath(newPath).c_str(), widePath(existingPath).c_str(),
                                nullptr) != 0;
@@ -475,6 +474,7 @@ void removeFileQuietly(const std::string& path) noexcept
 
 bool tryLinkFile(const std::string& existingPath, const std::string& newPath) noexcept
 {
+    // Should a symbolic link come all the same, the link goes to the file it leads to.
     return ::linkat(AT_FDCWD, existingPath.c_str(), AT_FDCWD, newPath.c_str(),
                     AT_SYMLINK_FOLLOW) == 0;
 }

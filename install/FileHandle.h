@@ -82,10 +82,10 @@ void replaceFile(const std::string& from, const std::string& to);
 void removeFileQuietly(const std::string& path) noexcept;
 
 // Gives the file at existingPath a second name, newPath, in one step (a hard link): both names
-// then stand for the same contents until one of them is renamed over or removed. A symbolic link
-// at existingPath is followed. False, with nothing made, when the system refuses for whatever
-// reason: newPath on another file system, a file system without hard links (FAT, exFAT), a name
-// that exists already, too many links to one file.
+// then stand for the same contents until one of them is renamed over or removed. existingPath
+// names the file itself; callers follow a symbolic link first. False, with nothing made, when the
+// system refuses for whatever reason: newPath on another file system, a file system without hard
+// links (FAT, exFAT), a name that exists already, too many links to one file.
 bool tryLinkFile(const std::string& existingPath, const std::string& newPath) noexcept;
 
 // Writes a folder's entries through to the disk, so that renames in it survive a power cut. A
