@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,12 @@ constexpr const char* Ours = "ours";
 constexpr const char* Reference = "reference";
 constexpr const char* GoalRatio = "goal.ratio";
 constexpr const char* GoalSeconds = "goal.seconds";
+// The spread of a row of repeated measurements.
+constexpr const char* Runs = "runs";
+constexpr const char* OursLow = "spread.ours.low";
+constexpr const char* OursHigh = "spread.ours.high";
+constexpr const char* RatioLow = "spread.ratio.low";
+constexpr const char* RatioHigh = "spread.ratio.high";
 // The first argument that makes the program run a child task instead of the benchmarks.
 constexpr const char* ChildTaskArgument = "--tavrolin-child-task";
 
@@ -121,9 +128,16 @@ private:
                       std::isnan(reference) ? "" : formatSeconds(reference).c_str(), ratio.c_str(),
                       goal.c_str());
         row.text = text;
+        if (const double runs = counter(run, Runs); !std::isnan(runs)) {
+            std::snprintf(text, sizeof text, " %.0f runs, ours %s-%s, ratio %.2f-%.2f", runs,
+                          formatSeconds(counter(run, OursLow)).c_str(),
+                          formatSeconds(counter(run, OursHigh)).c_str(), counter(run, RatioLow),
+                          counter(run, RatioHigh));
+            row.text += text;
+        }
         for (const auto& [name, value] : run.counters) {
             if (name == Ours || name == Reference || name == GoalRatio || name == GoalSeconds ||
-                name.ends_with(".goal"))
+                name.ends_with(".goal") || name == Runs || name.starts_with("spread."))
                 continue;
             const double figureGoal = counter(run, name + ".goal");
             std::snprintf(text, sizeof text, " %s %.4g", name.c_str(), double(value));
@@ -175,6 +189,25 @@ void reportComparison(benchmark::State& state, double oursSeconds, double refere
     state.counters[Reference] = referenceSeconds;
     if (goalRatio > 0)
         state.counters[GoalRatio] = goalRatio;
+}
+
+void reportRepeatedComparison(benchmark::State& state, const std::vector<double>& oursSeconds,
+                              const std::vector<double>& referenceSeconds, double goalRatio)
+{
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const size_t middle = values.size() / 2;
+        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    };
+    std::vector<double> ratios;
+    for (size_t index = 0; index < oursSeconds.size() && index < referenceSeconds.size(); ++index)
+        ratios.push_back(oursSeconds[index] / referenceSeconds[index]);
+    reportComparison(state, median(oursSeconds), median(referenceSeconds), goalRatio);
+    state.counters[Runs] = double(oursSeconds.size());
+    state.counters[OursLow] = *std::min_element(oursSeconds.begin(), oursSeconds.end());
+    state.counters[OursHigh] = *std::max_element(oursSeconds.begin(), oursSeconds.end());
+    state.counters[RatioLow] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters[RatioHigh] = *std::max_element(ratios.begin(), ratios.end());
 }
 
 void reportAbsolute(benchmark::State& state, double oursSeconds, double goalSeconds)

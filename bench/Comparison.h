@@ -28,6 +28,12 @@ double secondsOfProgram(const std::vector<std::string>& arguments);
 void reportComparison(benchmark::State& state, double oursSeconds, double referenceSeconds,
                       double goalRatio = 0);
 
+// One row from repeated pairs of measurements, ours and the reference's taken in turn: the row
+// shows both medians, their ratio (which the goal applies to) and the spread, the shortest and
+// longest of our times and the smallest and largest ratio of a pair.
+void reportRepeatedComparison(benchmark::State& state, const std::vector<double>& oursSeconds,
+                              const std::vector<double>& referenceSeconds, double goalRatio = 0);
+
 // One row with a fixed goal instead of a reference: ours must stay within goalSeconds (0: none).
 void reportAbsolute(benchmark::State& state, double oursSeconds, double goalSeconds = 0);
 

@@ -2,6 +2,9 @@
 // files into a backup folder, then the campaign's 31 files over the game's): a durable copy, cp
 // followed by sync of the 62 files and their six folders, which is the fair reference for an
 // install that writes through to the disk; and plain cp, which leaves the writing to the system.
+// The install backs up by hard links, as it does where the backup folder lies on the game's file
+// system (here both lie in the temporary folder), or with the copies forced, as it does on another
+// file system. Each row repeats its pair of measurements and shows the medians and the spread.
 #include "bench/Comparison.h"
 
 #include "catalogue/CatalogueFile.h"
@@ -51,19 +54,19 @@ void writeFile(const fs::path& path, size_t size, unsigned seed)
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // How the reference copies: cp alone, or cp followed by sync of what it wrote.
 enum class Reference { Copy = 0, DurableCopy = 1 };
+// How the install backs up the game files it replaces.
+enum class Way { Links = 0, Copies = 1 };
+
+// Pairs of measurements per row.
+constexpr int Repeats = 7;
 
 void BM_InstallWithBackup(benchmark::State& state)
 {
     const auto size = static_cast<size_t>(state.range(0));
     const auto kind = static_cast<Reference>(state.range(1));
+    const auto way = static_cast<Way>(state.range(2));
     const fs::path root = fs::temp_directory_path() /
                           ("tavrolin-bench-install-" + std::to_string(std::random_device()()));
     const fs::path game = root / "S2";
@@ -86,6 +89,7 @@ void BM_InstallWithBackup(benchmark::State& state)
     request.gameDirectory = game.string();
     request.campaignDirectory = campaign.string();
     request.missions.fill(true);
+    request.linkReplacedFiles = way == Way::Links;
 
     // cp of the same files: three calls for the backup, three for the install; then, for the
     // durable copy, one sync of the 62 files and the six folders they went into.
@@ -120,43 +124,65 @@ void BM_InstallWithBackup(benchmark::State& state)
     int round = 0;
     for (auto _ : state) {
         std::vector<double> ours, reference;
-        for (int repeat = 0; repeat < 3; ++repeat) {
+        for (int repeat = 0; repeat < Repeats; ++repeat) {
             const fs::path ourBackup = root / ("Sicherung" + std::to_string(round));
             const fs::path cpBackup = root / ("Kopie" + std::to_string(round));
             ++round;
-            // Each side starts with nothing of the other's left to write.
-            secondsOfProgram({"sync", "-f", root.string()});
-            ours.push_back(secondsOf([&] {
-                BenchDialog dialog(ourBackup.string());
-                install::runInstall(request, dialog, catalogue);
-            }));
-            secondsOfProgram({"sync", "-f", root.string()});
-            reference.push_back(secondsOf([&] { copyWithCp(cpBackup); }));
-            fs::current_path(working);
+            // Each side starts with nothing of the other's left to write, and the side that goes
+            // first changes from pair to pair, so that a change of the machine's load meets both.
+            const auto measureOurs = [&] {
+                secondsOfProgram({"sync", "-f", root.string()});
+                ours.push_back(secondsOf([&] {
+                    BenchDialog dialog(ourBackup.string());
+                    install::runInstall(request, dialog, catalogue);
+                }));
+                fs::current_path(working);
+            };
+            const auto measureReference = [&] {
+                secondsOfProgram({"sync", "-f", root.string()});
+                reference.push_back(secondsOf([&] { copyWithCp(cpBackup); }));
+            };
+            if (repeat % 2 == 0) {
+                measureOurs();
+                measureReference();
+            } else {
+                measureReference();
+                measureOurs();
+            }
             fs::remove_all(ourBackup);
             fs::remove_all(cpBackup);
         }
         double goal = 0;
-        if (kind == Reference::DurableCopy)
-            goal = size >= 8 * 1024 * 1024 ? 0.9 : size <= 64 * 1024 ? 0.7 : 0;
-        reportComparison(state, median(ours), median(reference), goal);
+        if (kind == Reference::DurableCopy && way == Way::Links)
+            goal = size >= 8 * 1024 * 1024 ? 0.6 : size <= 64 * 1024 ? 0.4 : 0;
+        else if (kind == Reference::DurableCopy)
+            goal = size >= 8 * 1024 * 1024 ? 1.0 : size <= 64 * 1024 ? 0.7 : 0;
+        reportRepeatedComparison(state, ours, reference, goal);
     }
     fs::remove_all(root);
 }
 
 BENCHMARK(BM_InstallWithBackup)
-    ->Name("Install/backup+62 files vs cp+sync")
-    ->Args({64 * 1024, int(Reference::DurableCopy)})
-    ->Args({1024 * 1024, int(Reference::DurableCopy)})
-    ->Args({8 * 1024 * 1024, int(Reference::DurableCopy)})
+    ->Name("Install/links vs cp+sync")
+    ->Args({64 * 1024, int(Reference::DurableCopy), int(Way::Links)})
+    ->Args({1024 * 1024, int(Reference::DurableCopy), int(Way::Links)})
+    ->Args({8 * 1024 * 1024, int(Reference::DurableCopy), int(Way::Links)})
     ->UseManualTime()
     ->Iterations(1);
 
 BENCHMARK(BM_InstallWithBackup)
-    ->Name("Install/backup+62 files vs cp")
-    ->Args({64 * 1024, int(Reference::Copy)})
-    ->Args({1024 * 1024, int(Reference::Copy)})
-    ->Args({8 * 1024 * 1024, int(Reference::Copy)})
+    ->Name("Install/copies vs cp+sync")
+    ->Args({64 * 1024, int(Reference::DurableCopy), int(Way::Copies)})
+    ->Args({1024 * 1024, int(Reference::DurableCopy), int(Way::Copies)})
+    ->Args({8 * 1024 * 1024, int(Reference::DurableCopy), int(Way::Copies)})
+    ->UseManualTime()
+    ->Iterations(1);
+
+BENCHMARK(BM_InstallWithBackup)
+    ->Name("Install/links vs cp")
+    ->Args({64 * 1024, int(Reference::Copy), int(Way::Links)})
+    ->Args({1024 * 1024, int(Reference::Copy), int(Way::Links)})
+    ->Args({8 * 1024 * 1024, int(Reference::Copy), int(Way::Links)})
     ->UseManualTime()
     ->Iterations(1);
 

@@ -438,6 +438,16 @@ void removeFileQuietly(const std::string& path) noexcept
     DeleteFileW(widePath(path).c_str());
 }
 
+bool tryLinkFile(const std::string& existingPath, const std::string& newPath) noexcept
+{
+    try {
+        return CreateHardLinkW(widePath(newPath).c_str(), widePath(existingPath).c_str(),
+                               nullptr) != 0;
+    } catch (...) {
+        return false; // a path that does not convert
+    }
+}
+
 void syncFolder(const std::string&) {}
 
 #else
@@ -462,6 +472,13 @@ void removeFileQuietly(const std::string& path) noexcept
     ::unlink(path.c_str());
 }
 
+bool tryLinkFile(const std::string& existingPath, const std::string& newPath) noexcept
+{
+    // Should a symbolic link come all the same, the link goes to the file it leads to.
+    return ::linkat(AT_FDCWD, existingPath.c_str(), AT_FDCWD, newPath.c_str(),
+                    AT_SYMLINK_FOLLOW) == 0;
+}
+
 void syncFolder(const std::string& path)
 {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -482,16 +499,26 @@ void syncFolder(const std::string& path)
 
 void syncFiles(const std::vector<std::string>& paths)
 {
-    forEachSideBySide(paths.size(), [&](std::size_t index) {
-        FileHandle file = FileHandle::openExistingForWriting(paths[index]);
-        file.sync();
-        file.close();
-    });
+    syncFilesAndFolders(paths, {});
 }
 
 void syncFolders(const std::vector<std::string>& paths)
 {
-    forEachSideBySide(paths.size(), [&](std::size_t index) { syncFolder(paths[index]); });
+    syncFilesAndFolders({}, paths);
+}
+
+void syncFilesAndFolders(const std::vector<std::string>& files,
+                         const std::vector<std::string>& folders)
+{
+    forEachSideBySide(files.size() + folders.size(), [&](std::size_t index) {
+        if (index >= files.size()) {
+            syncFolder(folders[index - files.size()]);
+            return;
+        }
+        FileHandle file = FileHandle::openExistingForWriting(files[index]);
+        file.sync();
+        file.close();
+    });
 }
 
 } // namespace tavrolin::install

@@ -81,6 +81,13 @@ void replaceFile(const std::string& from, const std::string& to);
 // Removes a file; a failure is ignored.
 void removeFileQuietly(const std::string& path) noexcept;
 
+// Gives the file at existingPath a second name, newPath, in one step (a hard link): both names
+// then stand for the same contents until one of them is renamed over or removed. existingPath
+// names the file itself; callers follow a symbolic link first. False, with nothing made, when the
+// system refuses for whatever reason: newPath on another file system, a file system without hard
+// links (FAT, exFAT), a name that exists already, too many links to one file.
+bool tryLinkFile(const std::string& existingPath, const std::string& newPath) noexcept;
+
 // Writes a folder's entries through to the disk, so that renames in it survive a power cut. A
 // no-op on Windows, where replaceFile writes through.
 void syncFolder(const std::string& path);
@@ -92,5 +99,8 @@ void syncFolder(const std::string& path);
 // still run to their end.
 void syncFiles(const std::vector<std::string>& paths);
 void syncFolders(const std::vector<std::string>& paths);
+// Both at once, side by side, so that the files and the folders reach the disk together.
+void syncFilesAndFolders(const std::vector<std::string>& files,
+                         const std::vector<std::string>& folders);
 
 } // namespace tavrolin::install

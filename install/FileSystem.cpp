@@ -214,12 +214,14 @@ void createFolder(std::string_view path)
     throw IoFailure("Ordner " + std::string(path) + " anlegen", error);
 }
 
-void tryCreateFolder(std::string_view path) noexcept
+bool tryCreateFolder(std::string_view path) noexcept
 {
     try {
         createFolder(path);
+        return true;
     } catch (...) {
         // A level that exists already or cannot be made is passed over.
+        return false;
     }
 }
 

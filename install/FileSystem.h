@@ -24,8 +24,8 @@ bool folderExists(std::string_view path); // a file of that name does not count
 bool fileExists(std::string_view path);   // an existing entry that is not a folder
 // Creates one folder whose parent exists; throws IoFailure otherwise, also when it exists.
 void createFolder(std::string_view path);
-// The same, ignoring every failure.
-void tryCreateFolder(std::string_view path) noexcept;
+// The same, ignoring every failure; true when it made the folder.
+bool tryCreateFolder(std::string_view path) noexcept;
 // Throws IoFailure when the folder does not exist or cannot be entered.
 void setWorkingFolder(std::string_view path);
 // The process's working folder, absolute, without trailing separator except at the root.

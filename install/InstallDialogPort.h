@@ -12,7 +12,7 @@ namespace tavrolin::install {
 // How far the file work of an install run has come.
 struct InstallProgress {
     enum class Step {
-        BackingUp,      // copying a game file into the backup folder
+        BackingUp,      // linking or copying a game file into the backup folder
         CheckingBackup, // comparing a backup file with the game file
         Copying,        // copying a campaign file beside the game file it will replace
         Checking,       // comparing a copied file with the campaign file

@@ -7,6 +7,7 @@
 #include "install/GameFolderLock.h"
 #include "install/StagedReplacement.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -32,6 +33,7 @@ public:
     }
 
     void run();
+    const InstallResult& result() const { return m_result; }
 
 private:
     void backUpGame();
@@ -63,8 +65,11 @@ private:
     // Where the backup entry that this run added stands; found again there, never held.
     std::optional<NodePlace> m_backupEntry;
     bool m_gameChanged = false;
-    // The backup's files, compared but not yet written through.
+    // The backup's files, compared but not yet written through, and the folders whose entries
+    // the backup added.
     std::vector<std::string> m_unsyncedBackup;
+    std::vector<std::string> m_unsyncedBackupFolders;
+    InstallResult m_result;
     int m_stepsDone = 0;
     int m_stepsTotal = 0;
     BlockCopy m_copy;
@@ -144,7 +149,10 @@ void InstallRun::lockGameFolder()
 
 // A missing member would otherwise show only part-way, so every source is tried before anything
 // changes. A campaign folder that is the game's own Data folder under another name (a link,
-// another letter case) would copy each file onto itself; it is refused here as well.
+// another letter case, hard links) would copy each file onto itself; it is refused here as well.
+// Only some campaign files that are game files are the mark of a backup whose run ended between
+// its first and its last rename, with the rest of the game's files still linked: that backup
+// must install, and staging copies those files safely.
 void InstallRun::checkBeforeChanges(bool withGameFiles) const
 {
     if (withGameFiles) {
@@ -153,12 +161,17 @@ void InstallRun::checkBeforeChanges(bool withGameFiles) const
                 throw Error(install_messages::Failure);
         }
     }
-    for (const MissionFile& member : MissionFileSet::forMissions(m_request.missions)) {
+    const std::vector<MissionFile> members = MissionFileSet::forMissions(m_request.missions);
+    size_t gameFiles = 0;
+    for (const MissionFile& member : members) {
         const std::string source = member.inCampaignDirectory(m_request.campaignDirectory);
-        if (!BlockCopy::sourceReadable(source) ||
-            BlockCopy::sameFile(source, member.inGameDirectory(m_request.gameDirectory)))
+        if (!BlockCopy::sourceReadable(source))
             throw Error(install_messages::Failure);
+        if (BlockCopy::sameFile(source, member.inGameDirectory(m_request.gameDirectory)))
+            ++gameFiles;
     }
+    if (gameFiles == members.size())
+        throw Error(install_messages::Failure);
 }
 
 // A catalogue that another program left so that it did not load whole takes no entry: the run
@@ -202,6 +215,7 @@ void InstallRun::tell(const EditResult& result)
 
 // Each level of the folder is tried in turn, at every separator from the second on; the first
 // separator (after a drive or at the root) never ends a level. Failures show in the next steps.
+// The folder that holds a level made here is written through with the backup.
 void InstallRun::createBackupFolderLevels()
 {
     const std::string folder = backupFolder();
@@ -209,8 +223,11 @@ void InstallRun::createBackupFolderLevels()
         return;
     int separators = 0;
     for (size_t position = 0; position < folder.size(); ++position) {
-        if (folder[position] == Separator && ++separators >= 2)
-            tryCreateFolder(std::string_view(folder).substr(0, position));
+        if (folder[position] == Separator && ++separators >= 2) {
+            const std::string level = folder.substr(0, position);
+            if (tryCreateFolder(level))
+                m_unsyncedBackupFolders.push_back(level.substr(0, level.rfind(Separator) + 1));
+        }
     }
 }
 
@@ -236,12 +253,23 @@ void InstallRun::createSubFolders()
     }
 }
 
+// A game file that the run replaces is linked into the backup where the system lets it (see
+// runInstall); every other one, and one whose link is refused, is copied.
 void InstallRun::copyGameFiles(const std::string& folder, const ProgressReport& report)
 {
+    const std::vector<MissionFile> replaced = MissionFileSet::forMissions(m_request.missions);
     for (const MissionFile& member : MissionFileSet::all()) {
         reportStep(report, InstallProgress::Step::BackingUp, member.fileName());
-        m_copy.copy(member.inGameDirectory(m_request.gameDirectory),
-                    member.inCampaignDirectory(folder));
+        const std::string gameFile = member.inGameDirectory(m_request.gameDirectory);
+        const std::string backupFile = member.inCampaignDirectory(folder);
+        const bool linkable = m_request.linkReplacedFiles &&
+                              std::find(replaced.begin(), replaced.end(), member) != replaced.end();
+        if (linkable && StagedReplacement::linkReplacedFile(gameFile, backupFile)) {
+            m_result.backup.push_back({member, BackupWay::Linked});
+        } else {
+            m_copy.copy(gameFile, backupFile);
+            m_result.backup.push_back({member, BackupWay::Copied});
+        }
     }
 }
 
@@ -249,9 +277,13 @@ void InstallRun::copyGameFiles(const std::string& folder, const ProgressReport& 
 // first game file changes: the backup node is the user's only way back. The copies started
 // writing themselves to the disk as they were made; they are compared meanwhile, and synced
 // together with the campaign's staged files (see installCampaign), so that the disk need not
-// be waited for twice.
+// be waited for twice. A link holds the game file's own bytes; it is compared all the same, and
+// its name reaches the disk with the backup's folders, which are synced along with the files.
 void InstallRun::verifyBackup(const std::string& folder, const ProgressReport& report)
 {
+    m_unsyncedBackupFolders.push_back(resolvePath(folder));
+    for (const char* name : {"\\Maps", "\\Missions", "\\Txt"})
+        m_unsyncedBackupFolders.push_back(resolvePath(joinPath(folder, name)));
     for (const MissionFile& member : MissionFileSet::all()) {
         reportStep(report, InstallProgress::Step::CheckingBackup, member.fileName());
         m_unsyncedBackup.push_back(resolvePath(member.inCampaignDirectory(folder)));
@@ -280,7 +312,7 @@ void InstallRun::installCampaign()
             [&](const std::string& fileName) {
                 reportStep(report, InstallProgress::Step::Checking, fileName);
             },
-            m_unsyncedBackup);
+            m_unsyncedBackup, m_unsyncedBackupFolders);
         m_gameChanged = true;
         reportStep(report, InstallProgress::Step::Replacing, {});
         replacement.commit();
@@ -328,10 +360,12 @@ void InstallRun::rollBackUnlessDone()
 
 } // namespace
 
-void runInstall(const InstallRequest& request, InstallDialogPort& dialog,
-                CatalogueSession& catalogue)
+InstallResult runInstall(const InstallRequest& request, InstallDialogPort& dialog,
+                         CatalogueSession& catalogue)
 {
-    InstallRun(request, dialog, catalogue).run();
+    InstallRun run(request, dialog, catalogue);
+    run.run();
+    return run.result();
 }
 
 } // namespace tavrolin::install

@@ -76,7 +76,7 @@ void StagedReplacement::removeLeftovers(const std::string& folder, const GameFol
     }
 }
 
-void StagedReplacement::stage(std::string_view sourcePath, std::string_view targetPath)
+std::string StagedReplacement::replacedFileOf(std::string_view targetPath)
 {
     std::string target = resolvePath(targetPath);
     std::error_code error;
@@ -85,6 +85,17 @@ void StagedReplacement::stage(std::string_view sourcePath, std::string_view targ
         if (!error)
             target = toText(linked);
     }
+    return target;
+}
+
+bool StagedReplacement::linkReplacedFile(std::string_view targetPath, std::string_view backupPath)
+{
+    return tryLinkFile(replacedFileOf(targetPath), resolvePath(backupPath));
+}
+
+void StagedReplacement::stage(std::string_view sourcePath, std::string_view targetPath)
+{
+    const std::string target = replacedFileOf(targetPath);
     const fs::path parent = toPath(target).parent_path();
     const std::string folder = parent.empty() ? std::string(".") : toText(parent);
     if (m_cleanedFolders.insert(folder).second)
@@ -112,7 +123,8 @@ void StagedReplacement::stage(std::string_view sourcePath, std::string_view targ
 }
 
 void StagedReplacement::verify(const std::function<void(const std::string& fileName)>& onFile,
-                               const std::vector<std::string>& alongWith)
+                               const std::vector<std::string>& alongWith,
+                               const std::vector<std::string>& foldersAlongWith)
 {
     // The files are on their way to the disk since they were staged; they are compared
     // meanwhile and then synced together.
@@ -125,7 +137,7 @@ void StagedReplacement::verify(const std::function<void(const std::string& fileN
                             std::make_error_code(std::errc::io_error));
         temporaries.push_back(file.temporary);
     }
-    syncFiles(temporaries);
+    syncFilesAndFolders(temporaries, foldersAlongWith);
 }
 
 void StagedReplacement::commit()

@@ -35,17 +35,30 @@ public:
     // holds; failures are ignored.
     static void removeLeftovers(const std::string& folder, const GameFolderLock& lock) noexcept;
 
+    // The file that staging onto targetPath replaces: the path resolved without regard to case
+    // and, where it is a symbolic link, the file the link leads to.
+    static std::string replacedFileOf(std::string_view targetPath);
+
+    // Gives the file that staging onto targetPath will replace a second name, backupPath (a hard
+    // link; see tryLinkFile), so that the backup keeps its contents once the staged file takes
+    // its place: as fast as a rename, and without a second copy on the disk. False, with nothing
+    // made, where the system refuses; the caller copies instead. Only a file that this run
+    // replaces may be backed up so: one that stays in place could later be written over in place
+    // by another program, and the backup would change with it.
+    static bool linkReplacedFile(std::string_view targetPath, std::string_view backupPath);
+
     // Copies source into a new temporary file beside target, with the permissions of the file it
     // will replace. The target's folder must exist, and an existing target must be writable. A
     // target that is a symbolic link is replaced where the link leads. Throws IoFailure.
     void stage(std::string_view sourcePath, std::string_view targetPath);
 
     // Compares every staged file with its source, then writes them all through to the disk
-    // together, and with them the other files given (written already, but not yet through).
-    // onFile hears the name of each staged file as it is compared. Throws IoFailure when one does
-    // not read back as its source or a file cannot be written.
+    // together, and with them the other files and the folders given (written already, but not
+    // yet through). onFile hears the name of each staged file as it is compared. Throws IoFailure
+    // when one does not read back as its source or a file or folder cannot be written.
     void verify(const std::function<void(const std::string& fileName)>& onFile = {},
-                const std::vector<std::string>& alongWith = {});
+                const std::vector<std::string>& alongWith = {},
+                const std::vector<std::string>& foldersAlongWith = {});
 
     // Renames each staged file over its target in the order staged, then writes the folders
     // through. Throws IoFailure at the first refusal; the files renamed so far stay replaced.

@@ -11,6 +11,7 @@
 #include "catalogue/CatalogueSession.h"
 #include "catalogue/CatalogueTree.h"
 #include "catalogue/NodeKey.h"
+#include "install/FileHandle.h"
 #include "install/FileSystem.h"
 #include "store/SettingsAccessor.h"
 #include "store/SettingsKeys.h"
@@ -132,6 +133,22 @@ protected:
         request.gameDirectory = m_game.string();
         request.campaignDirectory = m_campaign.string();
         request.missions.fill(true);
+        request.linkReplacedFiles = m_linkReplacedFiles;
+        runInstall(request, dialog, catalogue);
+    }
+
+    // Installs the backup in folder without a backup of its own, as the user would to get the
+    // game's old files back.
+    void restore(const std::string& folder)
+    {
+        CatalogueSession catalogue(m_catalogueDirectory.string());
+        catalogue.load();
+        FakeDialog dialog;
+        dialog.backup = false;
+        InstallRequest request;
+        request.gameDirectory = m_game.string();
+        request.campaignDirectory = folder;
+        request.missions.fill(true);
         runInstall(request, dialog, catalogue);
     }
 
@@ -156,15 +173,37 @@ protected:
     }
 
     fs::path m_root, m_game, m_campaign, m_catalogueDirectory;
+    bool m_linkReplacedFiles = true;
     std::vector<fs::path> m_mounts;
     fs::path m_savedWorkingFolder = fs::current_path();
 };
 
+// How the backup holds the game files that the run replaces: as hard links, or copied as on
+// another file system.
+struct WayCase {
+    const char* name;
+    bool link;
+};
+void PrintTo(const WayCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class InstallKillTest : public InstallFaultTest, public ::testing::WithParamInterface<WayCase> {
+protected:
+    void SetUp() override
+    {
+        InstallFaultTest::SetUp();
+        m_linkReplacedFiles = GetParam().link;
+    }
+};
+
 // A child process runs a real install with backup and is killed at a random moment. Afterwards
 // every game file holds its old or its new bytes, the catalogue loads, and a changed game always
-// has its backup node with a complete backup; a missing node means an unchanged game. The next
-// install into the same folders removes the temporary files a kill left.
-TEST_F(InstallFaultTest, installKilledAtRandomMoments_leavesEveryGameFileWhole)
+// has its backup node with a complete backup, which gives the whole old game back when installed;
+// a missing node means an unchanged game. The next install into the same folders removes the
+// temporary files a kill left.
+TEST_P(InstallKillTest, installKilledAtRandomMoments_leavesEveryGameFileWhole)
 {
     constexpr int Runs = 200;
     constexpr size_t FileSize = 16 * 1024;
@@ -196,26 +235,37 @@ TEST_F(InstallFaultTest, installKilledAtRandomMoments_leavesEveryGameFileWhole)
         saveCatalogue(BaseCatalogue);
     };
 
-    // How long an install takes here, so that the kills spread over all of it.
+    // How long an install takes here, so that the kills spread over all of it. These installs
+    // also show the way of the backup: a link is the game's old file itself.
     std::vector<double> durations;
     for (int calibration = 0; calibration < 3; ++calibration) {
         reset();
         replaced = MissionFileSet::all();
+        std::vector<std::optional<FileIdentity>> before;
+        for (const MissionFile& member : MissionFileSet::all())
+            before.push_back(identityOf(member.inGameDirectory(m_game.string())));
+        const std::string folder = (m_root / ("Messung" + std::to_string(calibration))).string();
         const auto start = std::chrono::steady_clock::now();
-        const pid_t child = startInstall((m_root / ("Messung" + std::to_string(calibration))).string());
+        const pid_t child = startInstall(folder);
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an install without kill failed";
         durations.push_back(
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                 .count());
+        size_t index = 0;
+        for (const MissionFile& member : MissionFileSet::all()) {
+            const auto backup = identityOf(member.inCampaignDirectory(folder));
+            ASSERT_TRUE(backup && before[index]);
+            ASSERT_EQ(*backup == *before[index++], m_linkReplacedFiles) << member.fileName();
+        }
     }
     std::sort(durations.begin(), durations.end());
     const double span = durations[1] * 1.1;
 
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> moment(0, span);
-    int completed = 0, changedRuns = 0, unchangedRuns = 0;
+    int completed = 0, changedRuns = 0, unchangedRuns = 0, partlyChangedRuns = 0;
     for (int run = 0; run < Runs; ++run) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", run " + std::to_string(run) +
                      " (TAVROLIN_KILL_SEED repeats it)");
@@ -275,6 +325,16 @@ TEST_F(InstallFaultTest, installKilledAtRandomMoments_leavesEveryGameFileWhole)
                 ASSERT_EQ(readBytes(member.inCampaignDirectory(folder)),
                           contentsOf(member, 'a', FileSize))
                     << "backup of " << member.fileName();
+            // A kill between the first and the last rename leaves the rest of the game's files
+            // linked into the backup; installing the backup gives back every file all the same.
+            if (changed > 0) {
+                partlyChangedRuns += changed < MissionFileSet::MemberCount;
+                ASSERT_NO_THROW(restore(folder));
+                for (const MissionFile& member : MissionFileSet::all())
+                    ASSERT_EQ(readBytes(member.inGameDirectory(m_game.string())),
+                              contentsOf(member, 'a', FileSize))
+                        << "restored " << member.fileName();
+            }
         }
         // Nothing but the set and temporary files of the killed run lies in the game's folders.
         for (const char* name : {"Maps", "Missions", "Txt"})
@@ -298,9 +358,15 @@ TEST_F(InstallFaultTest, installKilledAtRandomMoments_leavesEveryGameFileWhole)
     ASSERT_NO_THROW(install((m_root / "Zuletzt").string()));
     EXPECT_TRUE(temporaryFilesIn(m_game).empty());
     std::cout << "[          ] " << Runs << " kills: " << unchangedRuns << " game unchanged, "
-              << changedRuns << " game replaced, " << completed << " finished first (seed "
-              << seed << ")\n";
+              << changedRuns << " game replaced (" << partlyChangedRuns << " of them in part), "
+              << completed << " finished first (seed " << seed << ")\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, InstallKillTest,
+                         ::testing::Values(WayCase{"links", true}, WayCase{"copies", false}),
+                         [](const ::testing::TestParamInfo<WayCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Where the disk fills up: which folder lies on a small tmpfs, and how big the files are.
 struct DiskFullCase {

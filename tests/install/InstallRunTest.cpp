@@ -7,6 +7,7 @@
 #include "catalogue/CatalogueSession.h"
 #include "catalogue/CatalogueTree.h"
 #include "catalogue/NodeKey.h"
+#include "install/FileHandle.h"
 #include "install/FileSystem.h"
 #include "install/GameFolderLock.h"
 #include "store/SettingsAccessor.h"
@@ -31,7 +32,12 @@
 
 #ifndef _WIN32
 #include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace tavrolin::install {
@@ -730,6 +736,160 @@ TEST_F(InstallRunTest, installingTheNewBackupNode_restoresTheGamesOriginalBytes)
     EXPECT_EQ(savedOutline(), "Kampagnen\n\tMeine Kampagne\nBackups\n\tBackup0\n");
 }
 
+// A game file that the run replaces goes into the backup as a second name of itself: once the
+// staged file has the game's name, the backup is the old file, and nothing was copied. A game file
+// that stays in place is copied, so that a later write over it in place (by another program)
+// leaves the backup as it was. Copies are made, and reported, wherever linking is off or the
+// backup lies on another file system.
+TEST_F(InstallRunTest, backupLinksTheFilesTheRunReplacesAndCopiesTheOthers)
+{
+    struct Case {
+        std::string name;
+        bool link;
+        std::vector<int> missions;
+        fs::path folder;
+        bool linksExpected;
+    };
+    std::vector<Case> cases = {
+        {"missions 2 and 7", true, {2, 7}, dir() / "Sicherung1", true},
+        {"every mission", true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, dir() / "Sicherung2", true},
+        {"no mission, the shared text alone", true, {}, dir() / "Sicherung3", true},
+        {"linking off", false, {2, 7}, dir() / "Sicherung4", false},
+    };
+#ifndef _WIN32
+    // Memory is another file system than the test's folder, where both exist.
+    std::error_code error;
+    const fs::path memory = fs::path("/dev/shm") / dir().filename();
+    struct stat memoryStatus {}, testStatus {};
+    if (fs::create_directory(memory, error) && ::stat(memory.c_str(), &memoryStatus) == 0 &&
+        ::stat(dir().c_str(), &testStatus) == 0 && memoryStatus.st_dev != testStatus.st_dev)
+        cases.push_back({"another file system", true, {2, 7}, memory / "Sicherung", false});
+#endif
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const MissionFile& member : MissionFileSet::all())
+            writeBytes(member.inGameDirectory(m_game.string()), gameBytes(member));
+        std::vector<std::optional<FileIdentity>> before;
+        for (const MissionFile& member : MissionFileSet::all())
+            before.push_back(identityOf(member.inGameDirectory(m_game.string())));
+        m_dialog = FakeDialog();
+        m_dialog.folderText = c.folder.string();
+        m_request.missions.fill(false);
+        for (const int mission : c.missions)
+            m_request.missions[static_cast<size_t>(mission)] = true;
+        m_request.linkReplacedFiles = c.link;
+
+        const InstallResult result =
+            runInstall(m_request, m_dialog, m_session);
+
+        EXPECT_EQ(m_dialog.messages, std::vector<std::string>{SuccessText});
+        expectGameHolds(m_request.missions);
+        expectCompleteBackupIn(c.folder.string());
+        const auto replaced = MissionFileSet::forMissions(m_request.missions);
+        const auto all = MissionFileSet::all();
+        ASSERT_EQ(result.backup.size(), all.size());
+        for (size_t index = 0; index < all.size(); ++index) {
+            const MissionFile& member = all[index];
+            SCOPED_TRACE(member.fileName());
+            const bool isReplaced =
+                std::find(replaced.begin(), replaced.end(), member) != replaced.end();
+            const bool linked = c.linksExpected && isReplaced;
+            EXPECT_EQ(result.backup[index].member, member);
+            EXPECT_EQ(result.backup[index].way, linked ? BackupWay::Linked : BackupWay::Copied);
+            const auto backup = identityOf(member.inCampaignDirectory(c.folder.string()));
+            const auto game = identityOf(member.inGameDirectory(m_game.string()));
+            ASSERT_TRUE(backup && game && before[index]);
+            // A link is the old game file itself; a copy is a file of its own.
+            EXPECT_EQ(*backup == *before[index], linked);
+            EXPECT_NE(*backup, *game);
+            // The game keeps the files that the run does not replace.
+            EXPECT_EQ(*game == *before[index], !isReplaced);
+        }
+        // Another program writes over a kept game file in place: the backup stays.
+        const MissionFile kept = MissionFileSet::map(0);
+        if (std::find(replaced.begin(), replaced.end(), kept) == replaced.end()) {
+            writeBytes(kept.inGameDirectory(m_game.string()), "anders");
+            EXPECT_EQ(readBytes(kept.inCampaignDirectory(c.folder.string())), gameBytes(kept));
+        }
+    }
+#ifndef _WIN32
+    fs::remove_all(memory, error);
+#endif
+}
+
+#ifndef _WIN32
+// Sets or clears the immutable flag of a file, which makes even root's rename over it fail.
+// False where the file system or the process's rights do not allow it.
+bool setImmutable(const fs::path& path, bool immutable)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(descriptor);
+    return done;
+}
+
+// A dialog under which the system refuses to replace one game file, from the moment the staged
+// files are ready to be renamed in.
+class RenameRefusingDialog : public FakeDialog {
+public:
+    fs::path refused;
+    void runFileWork(const std::function<void(const ProgressReport& report)>& work) override
+    {
+        work([this](const InstallProgress& progress) {
+            if (progress.step == InstallProgress::Step::Replacing)
+                setImmutable(refused, true);
+        });
+    }
+};
+
+// The renames stop half-way: the game holds the new files up to the refused one and its old files
+// from there on, and the backup still shares those old files with the game through its links.
+// Installing that backup must still give the whole game back.
+TEST_F(InstallRunTest, backupOfARunWhoseRenamesStoppedHalfWay_restoresTheWholeGame)
+{
+    const fs::path probe = dir() / "probe";
+    writeBytes(probe, "");
+    if (!setImmutable(probe, true) || !setImmutable(probe, false))
+        GTEST_SKIP() << "this file system or user cannot make a file immutable";
+    const MissionFile refused = MissionFileSet::text(4);
+    RenameRefusingDialog dialog;
+    dialog.folderText = backupFolder();
+    dialog.refused = refused.inGameDirectory(m_game.string());
+    try {
+        runInstall(m_request, dialog, m_session);
+        ADD_FAILURE() << "the run succeeded";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.what(), FailureText);
+    }
+    setImmutable(dialog.refused, false);
+    // The renames go in the order of the set: the maps, the scripts, the texts of missions 0 to 3.
+    int replaced = 0;
+    for (const MissionFile& member : MissionFileSet::all())
+        replaced += readBytes(member.inGameDirectory(m_game.string())) == campaignBytes(member);
+    EXPECT_EQ(replaced, 24);
+    ASSERT_NE(findNode("Backup0"), nullptr);
+    expectCompleteBackupIn(backupFolder());
+
+    FakeDialog restore;
+    restore.backup = false;
+    m_request.campaignDirectory = storedPath(*findNode("Backup0"));
+    runInstall(m_request, restore, m_session);
+
+    EXPECT_EQ(restore.messages, (std::vector<std::string>{NoBackupText, SuccessText}));
+    expectGameUnchanged();
+    expectCompleteBackupIn(backupFolder());
+    expectNoTemporaryFiles();
+}
+#endif
+
 #ifndef _WIN32
 // Another program leaves the catalogue so that it does not load whole while the backup is
 // copied: the entry is refused with the load's message, no game file changes, and the file is
@@ -803,10 +963,13 @@ TEST_F(InstallRunTest, campaignFileThatCannotBeStaged_leavesTheGameWholeAndRemov
     expectNoTemporaryFiles();
 }
 
+// A game file that the run keeps is copied into the backup, and that copy fails: no entry, and
+// the game as it was.
 TEST_F(InstallRunTest, failureWhileBackingUp_addsNoEntryAndLeavesTheGame)
 {
-    const MissionFile shared = MissionFileSet::sharedText();
-    writeBytes(shared.inGameDirectory(m_game.string()), TooLarge);
+    m_request.missions[4] = false;
+    const MissionFile kept = MissionFileSet::map(4);
+    writeBytes(kept.inGameDirectory(m_game.string()), TooLarge);
     {
         FileSizeLimit limit(SizeLimit);
         runExpectingFailure();
@@ -814,9 +977,9 @@ TEST_F(InstallRunTest, failureWhileBackingUp_addsNoEntryAndLeavesTheGame)
     EXPECT_EQ(outline(m_tree), "Kampagnen\n\tMeine Kampagne\n");
     EXPECT_EQ(savedOutline(), "Kampagnen\n\tMeine Kampagne\n");
     EXPECT_FALSE(keyExists(std::string(settings::NodeKeysRoot) + "\\Backup010"));
-    EXPECT_EQ(readBytes(shared.inGameDirectory(m_game.string())), TooLarge);
+    EXPECT_EQ(readBytes(kept.inGameDirectory(m_game.string())), TooLarge);
     for (const MissionFile& member : MissionFileSet::all()) {
-        if (member != shared) {
+        if (member != kept) {
             EXPECT_EQ(readBytes(member.inGameDirectory(m_game.string())), gameBytes(member));
         }
     }
