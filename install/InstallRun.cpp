@@ -121,7 +121,6 @@ void InstallRun::backUpGame()
         copyGameFiles(folder, report);
         verifyBackup(folder, report);
     });
-    addBackupEntry();
 }
 
 void InstallRun::confirmWithoutBackup()
@@ -183,9 +182,9 @@ void InstallRun::refuseCatalogueThatCannotTakeTheEntry()
         throw Error(m_catalogue.loadProblem());
 }
 
-// The backup is complete and compared: its entry goes into the catalogue, the folder without its
-// separator at the end stored with it, and is selected. Where the catalogue refuses it, nothing
-// of the game has changed yet, and the run ends there.
+// The backup is complete, compared and written through: its entry goes into the catalogue, the
+// folder without its separator at the end stored with it, and is selected. Where the catalogue
+// refuses it, nothing of the game has changed yet, and the run ends there.
 void InstallRun::addBackupEntry()
 {
     const std::string folder = backupFolder();
@@ -313,6 +312,12 @@ void InstallRun::installCampaign()
                 reportStep(report, InstallProgress::Step::Checking, fileName);
             },
             m_unsyncedBackup, m_unsyncedBackupFolders);
+    });
+    // The backup is complete, compared and on the disk: its entry goes into the catalogue now,
+    // before the first game file changes, on this thread, where the catalogue lives.
+    if (m_dialog.backupWanted())
+        addBackupEntry();
+    m_dialog.runFileWork([&](const ProgressReport& report) {
         m_gameChanged = true;
         reportStep(report, InstallProgress::Step::Replacing, {});
         replacement.commit();

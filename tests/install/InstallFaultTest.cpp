@@ -436,16 +436,14 @@ TEST_P(DiskFullTest, diskFull_showsTheMessageAndLosesNothing)
                   contentsOf(member, 'a', gameSize))
             << member.fileName();
     EXPECT_EQ(readBytes(small / "vorher.dat"), std::string(10'000, 'v'));
-    // The entry comes once the backup is complete, so a backup that did not fit leaves none; a
-    // failure after it takes the entry back and leaves the group made for it.
+    // The entry comes once the backup and the staged files are complete and on the disk, so a
+    // disk that filled up before leaves none.
     CatalogueTree tree;
     catalogue_file::load(tree, cataloguePath);
     if (where == "catalogue")
         EXPECT_EQ(readBytes(cataloguePath), catalogueBefore);
-    else if (where == "backup")
-        EXPECT_EQ(outline(tree), BaseCatalogue);
     else
-        EXPECT_EQ(outline(tree), BaseCatalogue + "Backups\n");
+        EXPECT_EQ(outline(tree), BaseCatalogue);
     EXPECT_TRUE(temporaryFilesIn(m_root).empty());
     // Only the files of the run itself and the ones made here lie on the small disk.
     std::set<std::string> expected = {"vorher.dat"};

@@ -945,8 +945,8 @@ constexpr rlim_t SizeLimit = 300'000;
 const std::string TooLarge(400'000, 'x');
 
 // The shared text is staged last, after every other file; its failure must still leave every
-// game file as it was, remove the node, and leave no temporary file behind.
-TEST_F(InstallRunTest, campaignFileThatCannotBeStaged_leavesTheGameWholeAndRemovesTheNode)
+// game file as it was, add no entry, and leave no temporary file behind.
+TEST_F(InstallRunTest, campaignFileThatCannotBeStaged_leavesTheGameWholeAndAddsNoEntry)
 {
     writeBytes(MissionFileSet::sharedText().inCampaignDirectory(m_campaign.string()), TooLarge);
     {
@@ -955,8 +955,9 @@ TEST_F(InstallRunTest, campaignFileThatCannotBeStaged_leavesTheGameWholeAndRemov
     }
     EXPECT_TRUE(m_dialog.messages.empty());
     EXPECT_FALSE(m_dialog.closed);
-    EXPECT_EQ(outline(m_tree), "Kampagnen\n\tMeine Kampagne\nBackups\n");
-    EXPECT_EQ(savedOutline(), "Kampagnen\n\tMeine Kampagne\nBackups\n");
+    // The entry would have come once everything was staged and on the disk.
+    EXPECT_EQ(outline(m_tree), "Kampagnen\n\tMeine Kampagne\n");
+    EXPECT_EQ(savedOutline(), "Kampagnen\n\tMeine Kampagne\n");
     EXPECT_FALSE(keyExists(std::string(settings::NodeKeysRoot) + "\\Backup010"));
     expectCompleteBackupIn(backupFolder());
     expectGameUnchanged();
