@@ -11,7 +11,6 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -52,18 +51,13 @@ QPlainTextEdit* makeText(const QString& accessibleName, QWidget* parent)
     return text;
 }
 
-// The game marks paragraphs with three line breaks and more; one blank line reads better.
-QString asParagraphs(QString text)
-{
-    static const QRegularExpression manyBreaks(QStringLiteral("\n{3,}"));
-    return text.replace(manyBreaks, QStringLiteral("\n\n")).trimmed();
-}
-
+// The text arrives ready to show (see CampaignPreviewContent), so that setting it costs the GUI
+// thread no more than a screenful of layout.
 QString slotText(const QString& text, const QString& problem)
 {
     if (!problem.isEmpty())
         return problem;
-    return text.isEmpty() ? QStringLiteral("(leer)") : asParagraphs(text);
+    return text.isEmpty() ? QStringLiteral("(leer)") : text;
 }
 
 // What the picture says to a screen reader: its title and size, or why it is missing.
