@@ -11,6 +11,7 @@
 #include "ui/Unit1.h"
 #include "ui/support/UiTestEnvironment.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
@@ -86,6 +87,7 @@ private slots:
     void menuEntry_opensTheWindow_thatFollowsTheSelection();
     void resultForAnEarlierSelection_isDropped();
     void missionListToolTips_nameTheMapTitles();
+    void factValues_areHeardWithTheirCaptions();
     void letterOfMegabytesWithoutLineBreak_showsWithoutStall();
 
 private:
@@ -232,6 +234,27 @@ void CampaignPreviewWindowTest::missionListToolTips_nameTheMapTitles()
     QVERIFY(QTest::qWaitFor([] { return toolTipOf(3).isEmpty(); }, 10000));
     QVERIFY(settled());
     QCOMPARE(toolTipOf(0), QString());
+}
+
+void CampaignPreviewWindowTest::factValues_areHeardWithTheirCaptions()
+{
+    Form1->setSelectedNode(campaignNode(0));
+    Form1->Kampagnenvorschau1->trigger();
+    QVERIFY(shown());
+    const auto heard = [](QWidget* value) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(value);
+        return accessible ? accessible->text(QAccessible::Name) : QStringLiteral("(nichts)");
+    };
+    window()->MissionList->setCurrentRow(2);
+    QCOMPARE(heard(window()->TitleValue), QStringLiteral("Titel: Morvanta 3"));
+    QCOMPARE(heard(window()->SizeValue), QStringLiteral("Größe: 8 × 6"));
+    QCOMPARE(heard(window()->LandscapeValue), QStringLiteral("Landschaft: Grünland"));
+    QCOMPARE(heard(window()->AuthorValue), QStringLiteral("Autor: Tester"));
+    QCOMPARE(heard(window()->OpponentsValue), QStringLiteral("Computergegner: 3"));
+    // The damaged map's mission: no title to hear.
+    window()->MissionList->setCurrentRow(3);
+    QCOMPARE(heard(window()->TitleValue), QStringLiteral("Titel: –"));
+    QCOMPARE(heard(window()->OpponentsValue), QStringLiteral("Computergegner: 0"));
 }
 
 // A letter of 15 MB without a line break or a blank, in Selwaric's first mission: the window
