@@ -325,6 +325,14 @@ bool positionCountsEntryBytes(struct archive* a)
     }
 }
 
+// Whether passing over an entry's data moves the read position without unpacking anything: in
+// zip and lha, and in a tar that is not compressed as a whole, each entry's data lies in one piece
+// of the file, packed on its own. Elsewhere (7z, rar, cab, a compressed tar) it unpacks the data.
+bool passingOverIsCheap(struct archive* a)
+{
+    return archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE && positionCountsEntryBytes(a);
+}
+
 enum class EntryKind { File, Folder, Symlink, Hardlink };
 
 struct Entry {
@@ -513,6 +521,10 @@ private:
             refuse(Refusal::Inflation, {}, m_limits);
         }
     }
+    // Passes over the data of the entry just read. Where that unpacks it, block by block, with a
+    // report after each, so that a cancel also stops it inside one large entry.
+    void passOver(struct archive* a, UnpackProgress::Phase phase, std::uint64_t total,
+                  const std::string& entryName);
     // One more file or folder on disk.
     void addMade()
     {
@@ -596,9 +608,8 @@ Scan Unpacker::scan()
                 scan.symlinks[PathSpellings::key(entry->path)] = entry->symlinkTarget;
             scan.entries.push_back(std::move(*entry));
         }
-        if (archive_read_data_skip(a) < ARCHIVE_WARN)
-            refuseFailedRead(a, scan.entries.empty() ? std::string()
-                                                     : joined(scan.entries.back().path));
+        passOver(a, UnpackProgress::Phase::Checking, m_archiveSize,
+                 scan.entries.empty() ? std::string() : joined(scan.entries.back().path));
         const la_int64_t position = archive_filter_bytes(a, -1);
         report(UnpackProgress::Phase::Checking, position > 0 ? std::uint64_t(position) : 0,
                m_archiveSize);
@@ -758,6 +769,32 @@ fs::path below(const fs::path& folder, const EntryPath& path, size_t skip)
     return result;
 }
 
+void Unpacker::passOver(struct archive* a, UnpackProgress::Phase phase, std::uint64_t total,
+                        const std::string& entryName)
+{
+    if (passingOverIsCheap(a)) {
+        if (archive_read_data_skip(a) < ARCHIVE_WARN)
+            refuseFailedRead(a, entryName);
+        return;
+    }
+    for (;;) {
+        const void* block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        const int status = archive_read_data_block(a, &block, &size, &offset);
+        if (status == ARCHIVE_EOF)
+            return;
+        if (status != ARCHIVE_OK)
+            refuseFailedRead(a, entryName);
+        if (phase == UnpackProgress::Phase::Checking) {
+            const la_int64_t position = archive_filter_bytes(a, -1);
+            report(phase, position > 0 ? std::uint64_t(position) : 0, total);
+        } else {
+            report(phase, m_written, total);
+        }
+    }
+}
+
 void Unpacker::writeFile(struct archive* a, const Entry& entry, const fs::path& file,
                          std::uint64_t total)
 {
@@ -859,8 +896,8 @@ void Unpacker::unpack(const Scan& scan, const fs::path& folder)
             entry->hardlinkTarget = scan.spellings.spelled(entry->hardlinkTarget);
         }
         if (!entry || !isWithin(entry->path, scan.root) || entry->path.size() == rootDepth) {
-            if (archive_read_data_skip(a) < ARCHIVE_WARN)
-                refuseFailedRead(a);
+            passOver(a, UnpackProgress::Phase::Unpacking, scan.bytesInRoot,
+                     entry ? joined(entry->path) : std::string());
             continue;
         }
         const fs::path place = below(folder, entry->path, rootDepth);

@@ -5,6 +5,7 @@
 #include "support/TempDirTest.h"
 #include "archive/ArchiveWriter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,11 +42,13 @@ std::string readAll(const std::string& utf8Path)
     return readAll(fs::path(std::u8string(utf8Path.begin(), utf8Path.end())));
 }
 
-// The path is UTF-8 text, also where the system's narrow names are another code page.
+// The path is UTF-8 text, also where the system's narrow names are another code page. Missing
+// folders are made.
 void writeBytes(const std::string& utf8Path, const std::string& bytes)
 {
-    std::ofstream(fs::path(std::u8string(utf8Path.begin(), utf8Path.end())), std::ios::binary)
-        << bytes;
+    const fs::path file(std::u8string(utf8Path.begin(), utf8Path.end()));
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
 }
 
 // Bytes that no compression shrinks, the same for the same seed.
@@ -411,6 +414,45 @@ TEST_F(CampaignUnpackerTest, progress_reportsBothPhasesAndCancelLeavesNothing)
         EXPECT_THROW(unpackCampaign(file, campaigns(), cancelLater), UnpackCancelled);
         EXPECT_FALSE(fs::exists(campaigns()));
     }
+}
+
+// Where passing over an entry unpacks it (here a tar compressed as a whole), progress comes
+// while it is passed over, and a cancel stops inside it: in the check, which reports at least
+// every megabyte of the archive it reads, and while unpacking, which passes over a film of 24 MB
+// beside the campaign before it writes anything.
+TEST_F(CampaignUnpackerTest, largeEntry_progressAndCancelComeInsideIt)
+{
+    const ArchiveFormat tarZstd{"pax", "zstd", "", ""};
+    const std::string file =
+        archive("mit-film.tar.zst", tarZstd,
+                with({fileItem("Extras/Film.avi", noise(24 << 20, 5))}, campaignItems("Camp/")));
+    std::vector<UnpackProgress> seen;
+    unpackCampaign(file, campaigns(), [&](const UnpackProgress& progress) {
+        seen.push_back(progress);
+        return true;
+    });
+    fs::remove_all(campaigns());
+    std::uint64_t largestStep = 0;
+    int passingOver = 0;
+    for (size_t at = 1; at < seen.size(); ++at) {
+        if (seen[at].phase == UnpackProgress::Phase::Checking && seen[at].done > seen[at - 1].done)
+            largestStep = std::max(largestStep, seen[at].done - seen[at - 1].done);
+        if (seen[at].phase == UnpackProgress::Phase::Unpacking && seen[at].done == 0)
+            ++passingOver;
+    }
+    EXPECT_LE(largestStep, 1u << 20);
+    EXPECT_GE(passingOver, 20);
+
+    // "Abbrechen" while the film is passed over: nothing of the campaign is written.
+    int unpackingReports = 0;
+    EXPECT_THROW(unpackCampaign(file, campaigns(),
+                                [&](const UnpackProgress& progress) {
+                                    return progress.phase != UnpackProgress::Phase::Unpacking ||
+                                           ++unpackingReports < 10;
+                                }),
+                 UnpackCancelled);
+    EXPECT_EQ(unpackingReports, 10);
+    EXPECT_FALSE(fs::exists(campaigns()));
 }
 
 TEST_F(CampaignUnpackerTest, linkBomb_everyCopyCountsAgainstTheLimits)
