@@ -5,6 +5,7 @@
 #include "archive/EntryPath.h"
 #include "base/Windows1252.h"
 
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
@@ -309,12 +310,16 @@ ArchiveHandle openArchive(const std::string& path)
     refuse(Refusal::Corrupt);
 }
 
-// Whether the read position counts the packed bytes of one entry truly: zip, tar and lha keep
-// each entry's data in one piece, read front to back. 7z, rar and cab pack many files into
-// shared blocks, and the reader moves about in the file (7z reads its index at the end first),
-// so there the position says nothing about one entry.
-bool positionCountsEntryBytes(struct archive* a)
+// Whether each entry's data lies in one piece of the file, packed on its own: zip and lha, and a
+// tar that is not compressed as a whole. Then the read position counts an entry's packed bytes,
+// and passing over an entry moves the position without unpacking anything. 7z, rar and cab pack
+// many files into shared blocks, and the reader moves about in the file (7z reads its index at
+// the end first); a compressed tar is one stream. There the position says nothing about one
+// entry, and passing over an entry unpacks it.
+bool entriesPackedApart(struct archive* a)
 {
+    if (archive_filter_code(a, 0) != ARCHIVE_FILTER_NONE)
+        return false;
     switch (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) {
     case ARCHIVE_FORMAT_ZIP:
     case ARCHIVE_FORMAT_TAR:
@@ -333,6 +338,8 @@ struct Entry {
     std::string symlinkTarget; // as stored
     EntryPath hardlinkTarget;
     std::uint64_t size = 0;
+    // The bytes its data takes in the archive, where entries are packed apart; else 0.
+    std::uint64_t packedSize = 0;
 };
 
 // The header of the entry just read, checked. nullopt for the archive's top itself ("./").
@@ -497,22 +504,35 @@ private:
         if (m_written > m_limits.maxUnpackedBytes)
             refuse(Refusal::TooLarge, {}, m_limits);
     }
-    // Refuses an entry that has grown far beyond its packed bytes. Where the format does not
-    // tell those, the whole archive's growth counts: all bytes unpacked from it so far against
-    // its size.
-    void checkGrowth(struct archive* a, const Entry& entry, std::uint64_t produced,
-                     la_int64_t startPosition)
+    // Whether bytes of an entry grow beyond what its whole packed data may give, once they are
+    // more than the floor. Where the format tells no entry's packed bytes, only the archive
+    // counts.
+    bool entryOverGrown(struct archive* a, std::uint64_t bytes, std::uint64_t packedSize) const
     {
-        if (positionCountsEntryBytes(a)) {
-            const la_int64_t consumed = archive_filter_bytes(a, -1) - startPosition;
-            if (produced > m_limits.inflationFloorBytes &&
-                produced > m_limits.maxInflation * std::uint64_t(consumed > 0 ? consumed : 0))
-                refuse(Refusal::Inflation, joined(entry.path), m_limits);
-        } else if (m_fromArchive > m_limits.inflationFloorBytes && m_archiveSize > 0 &&
-                   m_fromArchive > m_limits.maxInflation * m_archiveSize) {
-            refuse(Refusal::Inflation, {}, m_limits);
-        }
+        return entriesPackedApart(a) && bytes > m_limits.inflationFloorBytes &&
+               bytes > m_limits.maxInflation * packedSize;
     }
+    // The same for all bytes unpacked from the archive, against its size.
+    bool archiveOverGrown(std::uint64_t bytes) const
+    {
+        return bytes > m_limits.archiveInflationFloorBytes && m_archiveSize > 0 &&
+               bytes > m_limits.maxInflation * m_archiveSize;
+    }
+    // Refuses an entry that has grown beyond its limit, measured over its whole packed data, or
+    // an archive that has grown beyond its own. As produced only grows, the first moment it
+    // passes the limit is enough to know.
+    void checkGrowth(struct archive* a, const Entry& entry, std::uint64_t produced)
+    {
+        if (entryOverGrown(a, produced, entry.packedSize))
+            refuse(Refusal::Inflation, joined(entry.path), m_limits);
+        if (archiveOverGrown(m_fromArchive))
+            refuse(Refusal::Inflation, {}, m_limits);
+    }
+    // Passes over the data of the entry just read. Where that unpacks it (7z, rar, cab, a
+    // compressed tar), block by block, with a report after each, so that a cancel also stops it
+    // inside one large entry.
+    void passOver(struct archive* a, UnpackProgress::Phase phase, std::uint64_t total,
+                  const std::string& entryName);
     // One more file or folder on disk.
     void addMade()
     {
@@ -575,6 +595,9 @@ Scan Unpacker::scan()
     struct archive* a = handle.get();
     std::uint64_t count = 0;
     std::uint64_t declared = 0;
+    // Where each header's data starts in the file, and each entry's.
+    std::vector<std::uint64_t> dataStarts;
+    std::vector<std::uint64_t> entryStarts;
     report(UnpackProgress::Phase::Checking, 0, m_archiveSize);
     for (;;) {
         struct archive_entry* header = nullptr;
@@ -594,14 +617,29 @@ Scan Unpacker::scan()
                 refuse(Refusal::TooLarge, {}, m_limits);
             if (entry->kind == EntryKind::Symlink)
                 scan.symlinks[PathSpellings::key(entry->path)] = entry->symlinkTarget;
+        }
+        const la_int64_t dataStart = archive_filter_bytes(a, -1);
+        dataStarts.push_back(std::uint64_t(std::max<la_int64_t>(dataStart, 0)));
+        if (entry) {
+            entryStarts.push_back(dataStarts.back());
             scan.entries.push_back(std::move(*entry));
         }
-        if (archive_read_data_skip(a) < ARCHIVE_WARN)
-            refuseFailedRead(a, scan.entries.empty() ? std::string()
-                                                     : joined(scan.entries.back().path));
+        passOver(a, UnpackProgress::Phase::Checking, m_archiveSize,
+                 entry ? joined(scan.entries.back().path) : std::string());
         const la_int64_t position = archive_filter_bytes(a, -1);
         report(UnpackProgress::Phase::Checking, position > 0 ? std::uint64_t(position) : 0,
                m_archiveSize);
+    }
+    // Where entries are packed apart, an entry's data ends at the latest where the next entry in
+    // the file starts, or with the file: its packed size, give or take the next header.
+    if (entriesPackedApart(a)) {
+        std::sort(dataStarts.begin(), dataStarts.end());
+        for (size_t index = 0; index < scan.entries.size(); ++index) {
+            const std::uint64_t start = entryStarts[index];
+            const auto next = std::upper_bound(dataStarts.begin(), dataStarts.end(), start);
+            const std::uint64_t end = next != dataStarts.end() ? *next : m_archiveSize;
+            scan.entries[index].packedSize = end > start ? end - start : 0;
+        }
     }
 
     const std::optional<EntryPath> root = findCampaignRoot(scan.entries);
@@ -621,9 +659,15 @@ Scan Unpacker::scan()
         if (entry.kind == EntryKind::Hardlink && inCampaign &&
             (!isWithin(entry.hardlinkTarget, scan.root) || entry.hardlinkTarget == scan.root))
             refuse(Refusal::LinkOutside, joined(entry.path));
-        if (inCampaign)
-            scan.bytesInRoot += entry.size;
+        if (!inCampaign)
+            continue;
+        scan.bytesInRoot += entry.size;
+        // Known before anything is written: the size the entry declares.
+        if (entryOverGrown(a, entry.size, entry.packedSize))
+            refuse(Refusal::Inflation, joined(entry.path), m_limits);
     }
+    if (archiveOverGrown(scan.bytesInRoot))
+        refuse(Refusal::Inflation, {}, m_limits);
 
     // What unpacking makes on disk. Every folder counts as an entry, also those that an archive
     // only names as the parents of its files: each costs as much as a file.
@@ -758,12 +802,37 @@ fs::path below(const fs::path& folder, const EntryPath& path, size_t skip)
     return result;
 }
 
+void Unpacker::passOver(struct archive* a, UnpackProgress::Phase phase, std::uint64_t total,
+                        const std::string& entryName)
+{
+    if (entriesPackedApart(a)) {
+        if (archive_read_data_skip(a) < ARCHIVE_WARN)
+            refuseFailedRead(a, entryName);
+        return;
+    }
+    for (;;) {
+        const void* block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        const int status = archive_read_data_block(a, &block, &size, &offset);
+        if (status == ARCHIVE_EOF)
+            return;
+        if (status != ARCHIVE_OK)
+            refuseFailedRead(a, entryName);
+        if (phase == UnpackProgress::Phase::Checking) {
+            const la_int64_t position = archive_filter_bytes(a, -1);
+            report(phase, position > 0 ? std::uint64_t(position) : 0, total);
+        } else {
+            report(phase, m_written, total);
+        }
+    }
+}
+
 void Unpacker::writeFile(struct archive* a, const Entry& entry, const fs::path& file,
                          std::uint64_t total)
 {
     fs::create_directories(file.parent_path());
     OutputFile output(file);
-    const la_int64_t startPosition = archive_filter_bytes(a, -1);
     // A sparse entry stores only its data; its holes unpack to zeros all the same. The entry
     // counts as the larger of the bytes delivered and the file's extent, ending at its declared
     // size.
@@ -776,7 +845,7 @@ void Unpacker::writeFile(struct archive* a, const Entry& entry, const fs::path& 
         m_fromArchive += counted - produced;
         addWritten(counted - produced);
         produced = counted;
-        checkGrowth(a, entry, produced, startPosition);
+        checkGrowth(a, entry, produced);
     };
     for (;;) {
         const void* block = nullptr;
@@ -845,6 +914,8 @@ void Unpacker::unpack(const Scan& scan, const fs::path& folder)
     std::vector<std::pair<fs::path, fs::path>> linkCopies; // from, to
     m_made = scan.itemsInRoot;
     const SymlinkLookup lookup = lookupIn(scan.symlinks);
+    // The entries come in the order the scan saw them.
+    size_t index = 0;
     report(UnpackProgress::Phase::Unpacking, 0, scan.bytesInRoot);
     for (;;) {
         struct archive_entry* header = nullptr;
@@ -858,9 +929,11 @@ void Unpacker::unpack(const Scan& scan, const fs::path& folder)
             entry->path = scan.spellings.spelled(entry->path);
             entry->hardlinkTarget = scan.spellings.spelled(entry->hardlinkTarget);
         }
+        if (entry && index < scan.entries.size())
+            entry->packedSize = scan.entries[index++].packedSize;
         if (!entry || !isWithin(entry->path, scan.root) || entry->path.size() == rootDepth) {
-            if (archive_read_data_skip(a) < ARCHIVE_WARN)
-                refuseFailedRead(a);
+            passOver(a, UnpackProgress::Phase::Unpacking, scan.bytesInRoot,
+                     entry ? joined(entry->path) : std::string());
             continue;
         }
         const fs::path place = below(folder, entry->path, rootDepth);

@@ -53,12 +53,15 @@ public:
 struct UnpackLimits {
     std::uint64_t maxUnpackedBytes = std::uint64_t(1) << 30; // 1 GB
     std::uint64_t maxEntries = 50000;                        // files and folders
-    // An entry may unpack to at most this many times the bytes it takes in the archive; checked
-    // once it has grown beyond inflationFloorBytes, below which headers and blocks blur the sum.
-    // 7z, rar and cab tell no entry's packed bytes: there all bytes unpacked so far count
-    // against the archive's size.
+    // An entry may unpack to at most maxInflation times the bytes its whole data takes in the
+    // archive, and all that is unpacked to at most maxInflation times the archive's size. Each
+    // limit holds above its floor only, which the game's largest maps set: a map of 1024 × 1024
+    // nodes is a file of 14.7 MB that packs to a few kilobytes when it is mostly sea, so an entry
+    // may always grow to 16 MB, and a whole archive to ten such maps. 7z, rar, cab and compressed
+    // tar files tell no entry's packed bytes: there only the archive's growth counts.
     std::uint64_t maxInflation = 200;
-    std::uint64_t inflationFloorBytes = std::uint64_t(1) << 20;
+    std::uint64_t inflationFloorBytes = std::uint64_t(16) << 20;
+    std::uint64_t archiveInflationFloorBytes = std::uint64_t(160) << 20;
 };
 
 struct UnpackProgress {

@@ -1,13 +1,16 @@
 // The campaign preview: reading and drawing the ten maps of a campaign of 256 × 256 maps against
 // cat of the same files, and the preview window opened on that campaign from the main window in
 // a fresh process: how long until it shows its content, and the longest the GUI thread stalls
-// meanwhile.
+// meanwhile. Then the same window on hostile texts: a 16 MB table of 65,535 slots that all name
+// one string of 8 KB, and a letter of 15 MB without a line break or a blank, with the missions
+// changed back and forth: the longest stall, and the memory the process takes on for it.
 #include "bench/Comparison.h"
 #include "catalogue/CatalogueTree.h"
 #include "catalogue/NodeKey.h"
 #include "preview/CampaignPreview.h"
 #include "preview/MapFile.h"
 #include "preview/MapPicture.h"
+#include "preview/TextTable.h"
 #include "store/SettingsAccessor.h"
 #include "store/SettingsKeys.h"
 #include "support/CampaignFileWriter.h"
@@ -87,6 +90,52 @@ Campaign& campaign()
     return instance;
 }
 
+// A campaign of ten small missions whose first text table is hostile, in a folder of its own
+// below the bench's temporary folder.
+std::string hostileCampaign(const std::string& name, const std::string& firstTable)
+{
+    const fs::path folder = campaign().scratchFile(name);
+    CampaignFileWriter::writeCampaign(folder, "Feind");
+    MapFileWriter::writeBytes(CampaignFileWriter::textFile(folder, 0), firstTable);
+    return folder.string();
+}
+
+// 16 MB: a table of 65,535 slots that all name one string of 8 KB, and bytes that no slot names
+// up to the size the reader still takes.
+std::string manySlotsTable()
+{
+    std::string table = "\xE7\xFD";
+    table.append(8, '\0');
+    MapFileWriter::putU16(table, 2, 65535);
+    MapFileWriter::putU16(table, 4, 1);
+    std::string offset(4, '\0');
+    MapFileWriter::putU32(offset, 0, 4 * 65535);
+    for (int slot = 0; slot < 65535; ++slot)
+        table += offset;
+    table += std::string(8 << 10, 'x') + '\0';
+    table.resize(preview::MaxTextFileBytes, 'y');
+    return table;
+}
+
+// A letter of 15 MB without a line break or a blank, and a short task.
+std::string longLetterTable()
+{
+    std::string letter(15 << 20, 'a');
+    for (std::size_t at = 0; at < letter.size(); ++at)
+        letter[at] = static_cast<char>('a' + at % 26);
+    return CampaignFileWriter::textTable({letter, "Aufgabe"});
+}
+
+// A figure of this process from /proc/self/status, in bytes ("VmRSS", "VmHWM").
+double statusBytes(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stod(line.substr(field.size() + 1)) * 1024;
+    return 0;
+}
+
 // The processor time the calling thread has used, in milliseconds.
 double threadMilliseconds()
 {
@@ -141,12 +190,15 @@ BENCHMARK(BM_Preview_TenMaps256)->UseManualTime()->Iterations(1);
 // In a process of its own, as the program runs: the main window started on a catalogue of one
 // campaign and that campaign selected, then "Kampagnenvorschau..." chosen; the time until the
 // window shows its content, while a timer on the GUI thread ticks every 5 ms. Arguments: the
-// campaign folder, a fresh folder for the catalogue and the settings, and the file that gets
-// "<ms until shown> <longest stall ms> <GUI thread's processor ms within that stall>".
+// campaign folder, a fresh folder for the catalogue and the settings, the file that gets
+// "<ms until shown> <longest stall ms> <GUI thread's processor ms within that stall> <bytes the
+// process took on since the window was chosen>", and optionally "wechseln": then the missions
+// change back and forth once the content shows, and count too.
 int openWindowTask(const std::vector<std::string>& arguments)
 {
-    if (arguments.size() != 3)
+    if (arguments.size() != 3 && arguments.size() != 4)
         return 2;
+    const bool changeMissions = arguments.size() == 4 && arguments[3] == "wechseln";
     const QString scratch = QString::fromStdString(arguments[1]);
     for (const char* name : {"config", "cache", "data"})
         QDir(scratch).mkpath(QString::fromLatin1(name));
@@ -207,27 +259,48 @@ int openWindowTask(const std::vector<std::string>& arguments)
 
     QEventLoop loop;
     qint64 shownNs = -1;
+    int step = 0; // of the changes of mission
+    // The peak resident memory starts again from what the process holds now.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double residentBefore = statusBytes("VmRSS");
     QTimer::singleShot(0, [&] {
         opening.start();
         Form1->Kampagnenvorschau1->trigger();
         QObject::connect(Form1->previewWindow(), &CampaignPreviewWindow::contentShown, &loop, [&] {
             shownNs = opening.nsecsElapsed();
-            // Some more ticks after the content came, for the painting that follows.
-            QTimer::singleShot(100, &loop, &QEventLoop::quit);
+            if (!changeMissions) {
+                // Some more ticks after the content came, for the painting that follows.
+                QTimer::singleShot(100, &loop, &QEventLoop::quit);
+                return;
+            }
+            // Each mission in turn with the first between, 50 ms apart, then some more ticks.
+            QListWidget* missions = Form1->previewWindow()->MissionList;
+            auto* changer = new QTimer(&loop);
+            QObject::connect(changer, &QTimer::timeout, &loop, [&, missions, changer] {
+                if (step == 2 * Missions) {
+                    changer->stop();
+                    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+                    return;
+                }
+                missions->setCurrentRow(step % 2 == 0 ? step / 2 : 0);
+                ++step;
+            });
+            changer->start(50);
         });
     });
     busySinceStartMs = threadMilliseconds();
     sinceTick.start();
     probe.start();
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     loop.exec();
     probe.stop();
+    const double addedBytes = statusBytes("VmHWM") - residentBefore;
     const bool complete = shownNs >= 0 && Form1->previewWindow()->MissionList->count() == Missions;
     destroyApplicationWindows();
     if (!complete)
         return 1;
     std::ofstream(arguments[2]) << shownNs / 1e6 << ' ' << longestStallNs / 1e6 << ' '
-                                << busyInLongestStallMs << '\n';
+                                << busyInLongestStallMs << ' ' << addedBytes << '\n';
     return 0;
 }
 
@@ -265,6 +338,60 @@ void BM_Preview_WindowOpen(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Preview_WindowOpen)->UseManualTime()->Iterations(1);
+
+// The window opened on a campaign whose first mission has a hostile text table, the missions
+// changed back and forth: the time until the content shows (no goal), the longest GUI stall
+// (goal 50 ms) and the memory taken on meanwhile against the file's size (goal 4 times).
+void hostileTextRow(benchmark::State& state, const std::string& name, const std::string& table)
+{
+    try {
+        const std::string folder = hostileCampaign(name, table);
+        const std::string figures = campaign().scratchFile(name + "-figures").string();
+        double fastestMs = 1e9;
+        double worstStallMs = 0;
+        double busyInWorstStallMs = 0;
+        double mostAddedBytes = 0;
+        for (auto _ : state) {
+            for (int round = 0; round < 3; ++round) {
+                const fs::path scratch =
+                    campaign().scratchFile(name + "-run" + std::to_string(round));
+                fs::create_directories(scratch);
+                peakBytesOfChildTask("preview-window",
+                                     {folder, scratch.string(), figures, "wechseln"});
+                double shownMs = 0;
+                double stallMs = 0;
+                double busyMs = 0;
+                double addedBytes = 0;
+                std::ifstream(figures) >> shownMs >> stallMs >> busyMs >> addedBytes;
+                fastestMs = std::min(fastestMs, shownMs);
+                mostAddedBytes = std::max(mostAddedBytes, addedBytes);
+                if (stallMs > worstStallMs) {
+                    worstStallMs = stallMs;
+                    busyInWorstStallMs = busyMs;
+                }
+            }
+        }
+        reportAbsolute(state, fastestMs / 1e3);
+        reportFigure(state, "GUI stall ms", worstStallMs, 50);
+        reportFigure(state, "GUI busy in it ms", busyInWorstStallMs);
+        reportFigure(state, "added MB", mostAddedBytes / 1e6);
+        reportFigure(state, "added x file", mostAddedBytes / double(table.size()), 4);
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+void BM_Preview_Table16MB65535Slots(benchmark::State& state)
+{
+    hostileTextRow(state, "viele-eintraege", manySlotsTable());
+}
+BENCHMARK(BM_Preview_Table16MB65535Slots)->UseManualTime()->Iterations(1);
+
+void BM_Preview_Letter15MBWithoutLineBreak(benchmark::State& state)
+{
+    hostileTextRow(state, "langer-brief", longLetterTable());
+}
+BENCHMARK(BM_Preview_Letter15MBWithoutLineBreak)->UseManualTime()->Iterations(1);
 
 } // namespace
 

@@ -7,24 +7,30 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    tavrolin::preview::TextTable table;
+    std::optional<tavrolin::preview::TextTable> table;
     try {
-        table = tavrolin::preview::readTextTable(input);
+        table.emplace(tavrolin::preview::readTextTable(input));
     } catch (const tavrolin::Error& error) {
         if (!std::string_view(error.what()).starts_with("Text beschädigt: "))
             std::abort();
         return 0;
     }
     const bool isTable = size >= 2 && data[0] == 0xE7 && data[1] == 0xFD;
-    if (isTable ? 10 + 4 * table.slotTexts.size() > size : table.slotTexts.size() != 1)
+    if (isTable ? 10 + 4 * table->slotCount() > size : table->slotCount() != 1)
         std::abort();
-    for (const std::string& slot : table.slotTexts)
-        if (!tavrolin::fuzz::isUtf8(slot) || slot.find("@@") != std::string::npos)
+    // One slot past the end too: a slot the table does not have is empty.
+    for (std::size_t index = 0; index <= table->slotCount(); ++index) {
+        const std::string slot = table->slot(index);
+        if (!tavrolin::fuzz::isUtf8(slot) || slot.find("@@") != std::string::npos ||
+            (index == table->slotCount() && !slot.empty()))
             std::abort();
+    }
     return 0;
 }

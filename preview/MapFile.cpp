@@ -123,7 +123,8 @@ MapLayout readMapLayout(std::string_view bytes)
 
     const std::size_t nodes = static_cast<std::size_t>(info.width) * info.height;
     layout.blocksStart = HeaderBytes + shift;
-    layout.blocksEnd = layout.blocksStart + BlockCount * (BlockHeaderBytes + nodes);
+    // A block may stand two bytes after its place in a well-formed file (see readBlocks).
+    layout.blocksEnd = HeaderBytes + Shift + BlockCount * (BlockHeaderBytes + nodes);
     return layout;
 }
 
@@ -181,22 +182,36 @@ MapData readBlocks(MapSource& source)
     const std::size_t nodes = width * height;
 
     const std::uint64_t size = source.size();
+    // Each block's header is looked for where the block before it ends, and else at the other
+    // of its two possible places: where it stands in a well-formed file, or two bytes after. The
+    // known damaged variant has its header two bytes late and block 0 two bytes short, so that
+    // block 0 stands two bytes late and every later block at its usual place.
     std::uint64_t position = layout.blocksStart;
+    std::uint64_t usual = HeaderBytes; // where the block stands in a well-formed file
     for (int block = 0; block < BlockCount; ++block) {
         const std::string name = "Block " + std::to_string(block);
-        if (size - position < BlockHeaderBytes)
-            damaged(name + " ist abgeschnitten");
         char headerBytes[BlockHeaderBytes];
-        source.read(position, BlockHeaderBytes, headerBytes);
+        const auto hasHeaderAt = [&](std::uint64_t at) {
+            if (size < at || size - at < BlockHeaderBytes)
+                return false;
+            source.read(at, BlockHeaderBytes, headerBytes);
+            return u16(std::string_view(headerBytes, BlockHeaderBytes), 0) == BlockId;
+        };
+        const std::uint64_t elsewhere = position == usual ? usual + Shift : usual;
+        if (!hasHeaderAt(position)) {
+            if (!hasHeaderAt(elsewhere)) {
+                if (size - position < BlockHeaderBytes)
+                    damaged(name + " ist abgeschnitten");
+                damaged(name + " hat nicht die Kennung 0x2710");
+            }
+            position = elsewhere;
+        }
         const std::string_view header(headerBytes, BlockHeaderBytes);
-        const std::uint16_t id = u16(header, 0);
         const std::uint16_t blockWidth = u16(header, 6);
         const std::uint16_t blockHeight = u16(header, 8);
         const bool used = u16(header, 10) != 0;
         const std::uint32_t length = u32(header, 12);
         position += BlockHeaderBytes;
-        if (id != BlockId)
-            damaged(name + " hat nicht die Kennung 0x2710");
         if (used && (blockWidth != width || blockHeight != height))
             damaged(name + " hat die Größe " + sizeText(blockWidth, blockHeight) + " statt " +
                     sizeText(width, height));
@@ -230,6 +245,7 @@ MapData readBlocks(MapSource& source)
             source.read(position, length, reinterpret_cast<char*>(into->data()));
         }
         position += length;
+        usual += BlockHeaderBytes + length;
     }
     return map;
 }

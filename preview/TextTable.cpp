@@ -4,6 +4,8 @@
 #include "base/Errors.h"
 #include "preview/InputFile.h"
 
+#include <utility>
+
 namespace tavrolin::preview {
 
 namespace {
@@ -31,11 +33,6 @@ std::uint32_t u32(std::string_view bytes, std::size_t offset)
 }
 
 } // namespace
-
-std::string TextTable::slot(std::size_t index) const
-{
-    return index < slotTexts.size() ? slotTexts[index] : std::string();
-}
 
 std::string decodeGameText(std::string_view bytes)
 {
@@ -65,46 +62,62 @@ std::string decodeGameText(std::string_view bytes)
     return cp437ToUtf8(cleaned);
 }
 
+TextTable::TextTable(std::string bytes) : m_bytes(std::move(bytes))
+{
+    const std::string_view all = m_bytes;
+    if (all.size() < 2 || static_cast<unsigned char>(all[0]) != SignatureLow ||
+        static_cast<unsigned char>(all[1]) != SignatureHigh) {
+        m_plain = true;
+        m_count = 1;
+        return;
+    }
+    if (all.size() < OffsetsStart)
+        damaged("der Kopf ist abgeschnitten");
+    m_count = u16(all, 2);
+    m_hasStrings = u16(all, 4) != 0;
+    const std::uint32_t stringBytes = u32(all, 6);
+    m_stringsStart = OffsetsStart + 4 * m_count;
+    if (all.size() < m_stringsStart)
+        damaged("die Liste der " + std::to_string(m_count) + " Einträge ist abgeschnitten");
+    // The strings end where the block says, or with the file (0, or a block longer than it).
+    m_stringsEnd = all.size();
+    if (stringBytes != 0 && stringBytes < all.size() - m_stringsStart)
+        m_stringsEnd = m_stringsStart + stringBytes;
+}
+
+std::string TextTable::slot(std::size_t index) const
+{
+    const std::string_view all = m_bytes;
+    std::string_view text;
+    if (m_plain) {
+        if (index != 0)
+            return {};
+        text = all.substr(0, all.find(EndOfFile));
+    } else {
+        if (index >= m_count || !m_hasStrings)
+            return {};
+        const std::uint32_t offset = u32(all, OffsetsStart + 4 * index);
+        if (offset == 0)
+            return {};
+        const std::size_t start = OffsetsStart + static_cast<std::size_t>(offset);
+        if (offset >= all.size() || start < m_stringsStart || start >= m_stringsEnd)
+            return {};
+        const std::string_view rest = all.substr(start, m_stringsEnd - start);
+        text = rest.substr(0, rest.find('\0'));
+    }
+    if (text.size() <= MaxSlotBytes)
+        return decodeGameText(text);
+    return decodeGameText(text.substr(0, MaxSlotBytes)) + "…";
+}
+
 TextTable readTextTable(std::string_view bytes)
 {
-    TextTable table;
-    if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != SignatureLow ||
-        static_cast<unsigned char>(bytes[1]) != SignatureHigh) {
-        table.slotTexts.push_back(decodeGameText(bytes.substr(0, bytes.find(EndOfFile))));
-        return table;
-    }
-    if (bytes.size() < OffsetsStart)
-        damaged("der Kopf ist abgeschnitten");
-    const std::size_t count = u16(bytes, 2);
-    const bool hasStrings = u16(bytes, 4) != 0;
-    const std::uint32_t stringBytes = u32(bytes, 6);
-    const std::size_t stringsStart = OffsetsStart + 4 * count;
-    if (bytes.size() < stringsStart)
-        damaged("die Liste der " + std::to_string(count) + " Einträge ist abgeschnitten");
-    // The strings end where the block says, or with the file (0, or a block longer than it).
-    std::size_t stringsEnd = bytes.size();
-    if (stringBytes != 0 && stringBytes < bytes.size() - stringsStart)
-        stringsEnd = stringsStart + stringBytes;
-
-    table.slotTexts.resize(count);
-    if (!hasStrings)
-        return table;
-    for (std::size_t slot = 0; slot < count; ++slot) {
-        const std::uint32_t offset = u32(bytes, OffsetsStart + 4 * slot);
-        if (offset == 0)
-            continue;
-        const std::size_t start = OffsetsStart + static_cast<std::size_t>(offset);
-        if (offset >= bytes.size() || start < stringsStart || start >= stringsEnd)
-            continue;
-        const std::string_view rest = bytes.substr(start, stringsEnd - start);
-        table.slotTexts[slot] = decodeGameText(rest.substr(0, rest.find('\0')));
-    }
-    return table;
+    return TextTable(std::string(bytes));
 }
 
 TextTable readTextTableFile(const std::string& utf8Path)
 {
-    return readTextTable(readSmallFile(utf8Path, "Text", MaxTextFileBytes));
+    return TextTable(readSmallFile(utf8Path, "Text", MaxTextFileBytes));
 }
 
 } // namespace tavrolin::preview

@@ -251,44 +251,47 @@ void ArchiveImport::addArchive(const QString& file, const QPersistentModelIndex&
         }
     }));
 
-    // Shows itself only when the work takes longer than half a second.
-    QProgressDialog progress(QStringLiteral("Das Archiv wird geprüft..."),
-                             QStringLiteral("Abbrechen"), 0, 1000, &m_form);
-    progress.setWindowTitle(QStringLiteral("Kampagne aus Archiv hinzufügen"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    connect(&progress, &QProgressDialog::canceled, &progress, [&] {
+    // Shows itself only when the work takes longer than half a second. It goes when the work
+    // ends: its timer to show itself would still run otherwise, and bring it up half a second
+    // later over the message that follows, where it would take that message's clicks.
+    auto progress = std::make_unique<QProgressDialog>(QStringLiteral("Das Archiv wird geprüft..."),
+                                                      QStringLiteral("Abbrechen"), 0, 1000,
+                                                      &m_form);
+    progress->setWindowTitle(QStringLiteral("Kampagne aus Archiv hinzufügen"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(500);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    connect(progress.get(), &QProgressDialog::canceled, progress.get(), [&] {
         cancelled = true;
-        progress.setLabelText(QStringLiteral("Wird abgebrochen..."));
+        progress->setLabelText(QStringLiteral("Wird abgebrochen..."));
     });
     QTimer ticker;
     ticker.setInterval(50);
-    connect(&ticker, &QTimer::timeout, &progress, [&] {
+    connect(&ticker, &QTimer::timeout, progress.get(), [&] {
         if (cancelled)
             return;
         const bool unpacking =
             phase.load() == static_cast<int>(archive::UnpackProgress::Phase::Unpacking);
         const std::uint64_t all = total.load();
         const double share = all == 0 ? 0.0 : std::min(1.0, double(done.load()) / double(all));
-        progress.setLabelText(unpacking ? QStringLiteral("Die Kampagne wird entpackt...")
-                                        : QStringLiteral("Das Archiv wird geprüft..."));
-        progress.setValue(unpacking ? 300 + int(700 * share) : int(300 * share));
+        progress->setLabelText(unpacking ? QStringLiteral("Die Kampagne wird entpackt...")
+                                         : QStringLiteral("Das Archiv wird geprüft..."));
+        progress->setValue(unpacking ? 300 + int(700 * share) : int(300 * share));
     });
 
     QEventLoop loop;
     connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     worker->start();
     ticker.start();
-    progress.setValue(0);
+    progress->setValue(0);
     loop.exec();
     // The program is quitting, which ends every event loop: the unpacking stops and cleans up.
     if (!worker->isFinished())
         cancelled = true;
     worker->wait();
     ticker.stop();
-    progress.hide();
+    progress.reset();
 
     if (cancelled && campaign) {
         // "Abbrechen" came after the last look at it, or the program is quitting: the campaign

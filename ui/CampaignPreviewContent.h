@@ -18,7 +18,9 @@ struct MissionPreviewContent {
     QString mapProblem;
     // The number of computer opponents, or why it is not known.
     QString opponents;
-    // The opening letter and the first task, or why the text table could not be read.
+    // The opening letter and the first task, ready to show: paragraphs parted by one blank
+    // line, none longer than a text field lays out at once. Or why the text table could not be
+    // read.
     QString letter;
     QString task;
     QString textProblem;

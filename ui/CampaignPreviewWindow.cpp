@@ -11,7 +11,6 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -52,18 +51,25 @@ QPlainTextEdit* makeText(const QString& accessibleName, QWidget* parent)
     return text;
 }
 
-// The game marks paragraphs with three line breaks and more; one blank line reads better.
-QString asParagraphs(QString text)
-{
-    static const QRegularExpression manyBreaks(QStringLiteral("\n{3,}"));
-    return text.replace(manyBreaks, QStringLiteral("\n\n")).trimmed();
-}
-
+// The text arrives ready to show (see CampaignPreviewContent), so that setting it costs the GUI
+// thread no more than a screenful of layout.
 QString slotText(const QString& text, const QString& problem)
 {
     if (!problem.isEmpty())
         return problem;
-    return text.isEmpty() ? QStringLiteral("(leer)") : asParagraphs(text);
+    return text.isEmpty() ? QStringLiteral("(leer)") : text;
+}
+
+// The caption of a fact's value label, without its "&" and colon ("Autor").
+const char* const CaptionProperty = "tavrolinCaption";
+
+// Shows a fact. A screen reader hears the value with its caption ("Autor: NastX"): the
+// caption alone as the accessible name would hide the value.
+void showFact(QLabel* value, const QString& text)
+{
+    value->setText(text);
+    value->setAccessibleName(value->property(CaptionProperty).toString() + QStringLiteral(": ") +
+                             text);
 }
 
 // What the picture says to a screen reader: its title and size, or why it is missing.
@@ -119,7 +125,7 @@ CampaignPreviewWindow::CampaignPreviewWindow(QWidget* parent) : QWidget(parent, 
     const auto addFact = [&](const QString& caption, QLabel* value) {
         auto* label = new QLabel(caption, this);
         label->setBuddy(value);
-        value->setAccessibleName(QString(caption).remove(QLatin1Char('&')).chopped(1));
+        value->setProperty(CaptionProperty, QString(caption).remove(QLatin1Char('&')).chopped(1));
         facts->addRow(label, value);
     };
     addFact(QStringLiteral("&Titel:"), TitleValue);
@@ -287,7 +293,7 @@ void CampaignPreviewWindow::clearContent(const QString& pictureText)
     Picture->setText(pictureText);
     Picture->setAccessibleDescription(pictureText);
     for (QLabel* value : {TitleValue, SizeValue, LandscapeValue, AuthorValue, OpponentsValue})
-        value->setText(NoValue);
+        showFact(value, NoValue);
     Letter->clear();
     Task->clear();
 }
@@ -298,11 +304,11 @@ void CampaignPreviewWindow::showMission(int row)
         return;
     const MissionPreviewContent& mission = m_content.missions[static_cast<size_t>(row)];
     const bool hasMap = mission.mapProblem.isEmpty();
-    TitleValue->setText(hasMap ? mission.title : NoValue);
-    SizeValue->setText(hasMap ? mission.size : NoValue);
-    LandscapeValue->setText(hasMap ? mission.landscape : NoValue);
-    AuthorValue->setText(hasMap && !mission.author.isEmpty() ? mission.author : NoValue);
-    OpponentsValue->setText(mission.opponents);
+    showFact(TitleValue, hasMap ? mission.title : NoValue);
+    showFact(SizeValue, hasMap ? mission.size : NoValue);
+    showFact(LandscapeValue, hasMap ? mission.landscape : NoValue);
+    showFact(AuthorValue, hasMap && !mission.author.isEmpty() ? mission.author : NoValue);
+    showFact(OpponentsValue, mission.opponents);
     Letter->setPlainText(slotText(mission.letter, mission.textProblem));
     Task->setPlainText(slotText(mission.task, mission.textProblem));
     Picture->setAccessibleDescription(pictureDescription(mission));

@@ -4,7 +4,10 @@
 #include "archive/CampaignUnpacker.h"
 #include "support/TempDirTest.h"
 #include "archive/ArchiveWriter.h"
+#include "support/MapFileWriter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +22,7 @@ using tavrolin::testing::campaignItems;
 using tavrolin::testing::fileItem;
 using tavrolin::testing::linkBomb;
 using tavrolin::testing::linkItem;
+using tavrolin::testing::MapFileWriter;
 using tavrolin::testing::writeArchive;
 using Type = ArchiveItem::Type;
 
@@ -41,11 +45,55 @@ std::string readAll(const std::string& utf8Path)
     return readAll(fs::path(std::u8string(utf8Path.begin(), utf8Path.end())));
 }
 
-// The path is UTF-8 text, also where the system's narrow names are another code page.
+// The path is UTF-8 text, also where the system's narrow names are another code page. Missing
+// folders are made.
 void writeBytes(const std::string& utf8Path, const std::string& bytes)
 {
-    std::ofstream(fs::path(std::u8string(utf8Path.begin(), utf8Path.end())), std::ios::binary)
-        << bytes;
+    const fs::path file(std::u8string(utf8Path.begin(), utf8Path.end()));
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A map of side × side nodes that is mostly sea, as maps of the game's largest size often are:
+// a few round islands of meadow with trees, their land rising to the middle and lit by its
+// slopes, in a flat and evenly lit sea.
+MapFileWriter mostlySeaMap(int side, unsigned seed)
+{
+    MapFileWriter map(side, side);
+    map.title = "Inselmeer " + std::to_string(seed);
+    std::uint64_t state = seed * 0x9E3779B97F4A7C15u + 1;
+    const auto next = [&state](int below) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<int>(state % static_cast<std::uint64_t>(below));
+    };
+    for (int block : {MapFileWriter::TerrainUp, MapFileWriter::TerrainDown})
+        std::fill(map.blocks[block].begin(), map.blocks[block].end(), 0x05);
+    std::fill(map.blocks[MapFileWriter::Heights].begin(), map.blocks[MapFileWriter::Heights].end(),
+              0x0A);
+    for (int island = 0; island < 6; ++island) {
+        const int radius = side / 32 + next(side / 32);
+        const int centreX = radius + next(side - 2 * radius);
+        const int centreY = radius + next(side - 2 * radius);
+        for (int y = centreY - radius; y < centreY + radius; ++y) {
+            for (int x = centreX - radius; x < centreX + radius; ++x) {
+                const int distance =
+                    static_cast<int>(std::hypot(double(x - centreX), double(y - centreY)));
+                if (distance >= radius)
+                    continue;
+                const int height = 0x0A + (radius - distance) / 2;
+                map.setNode(MapFileWriter::Heights, x, y, static_cast<std::uint8_t>(height));
+                map.setNode(MapFileWriter::TerrainUp, x, y, 0x08);
+                map.setNode(MapFileWriter::TerrainDown, x, y, 0x08);
+                map.setNode(MapFileWriter::Shading, x, y,
+                            static_cast<std::uint8_t>(0x40 + (x < centreX ? 8 : -8)));
+                if (next(5) == 0)
+                    map.setNode(MapFileWriter::Objects, x, y, 0xC4);
+            }
+        }
+    }
+    return map;
 }
 
 // Bytes that no compression shrinks, the same for the same seed.
@@ -312,15 +360,25 @@ TEST_F(CampaignUnpackerTest, damagedArchives_areRefusedAsCorrupt)
 
 TEST_F(CampaignUnpackerTest, bombs_areRefusedByTheirLimits)
 {
-    // One entry of 30 MB zeros packs to some 30 KB. 7z tells no entry's packed size: there the
-    // whole archive's growth counts.
+    // One entry of 30 MB zeros packs to some 30 KB: beyond the 16 MB that any entry may reach,
+    // it grows a thousandfold. Refused from the size it declares, before anything is written.
+    expectRefused(archive("bombe.zip", Zip,
+                          with(campaignItems("C/"),
+                               {fileItem("C/Maps/null.wld", std::string(30 << 20, '\0'))})),
+                  Refusal::Inflation);
+
+    // The whole archive's growth, with floors a tenth of the usual: 7z tells no entry's packed
+    // size, and entries that each stay below their floor still add up.
+    UnpackLimits lowFloors;
+    lowFloors.inflationFloorBytes = 4 << 20;
+    lowFloors.archiveInflationFloorBytes = 16 << 20;
     for (const auto& [name, format] : std::vector<std::pair<std::string, ArchiveFormat>>{
-             {"bombe.zip", Zip}, {"bombe.7z", SevenZip}}) {
+             {"bombe.7z", SevenZip}, {"viele-kleine.zip", Zip}}) {
         SCOPED_TRACE(name);
-        expectRefused(archive(name, format,
-                              with(campaignItems("C/"),
-                                   {fileItem("C/Maps/null.wld", std::string(30 << 20, '\0'))})),
-                      Refusal::Inflation);
+        std::vector<ArchiveItem> items = campaignItems("C/");
+        for (int i = 0; i < 6; ++i)
+            items.push_back(fileItem("C/null" + std::to_string(i), std::string(3 << 20, '\0')));
+        expectRefused(archive(name, format, items), Refusal::Inflation, lowFloors);
     }
 
     std::vector<ArchiveItem> many = campaignItems("C/");
@@ -411,6 +469,45 @@ TEST_F(CampaignUnpackerTest, progress_reportsBothPhasesAndCancelLeavesNothing)
         EXPECT_THROW(unpackCampaign(file, campaigns(), cancelLater), UnpackCancelled);
         EXPECT_FALSE(fs::exists(campaigns()));
     }
+}
+
+// Where passing over an entry unpacks it (here a tar compressed as a whole), progress comes
+// while it is passed over, and a cancel stops inside it: in the check, which reports at least
+// every megabyte of the archive it reads, and while unpacking, which passes over a film of 24 MB
+// beside the campaign before it writes anything.
+TEST_F(CampaignUnpackerTest, largeEntry_progressAndCancelComeInsideIt)
+{
+    const ArchiveFormat tarZstd{"pax", "zstd", "", ""};
+    const std::string file =
+        archive("mit-film.tar.zst", tarZstd,
+                with({fileItem("Extras/Film.avi", noise(24 << 20, 5))}, campaignItems("Camp/")));
+    std::vector<UnpackProgress> seen;
+    unpackCampaign(file, campaigns(), [&](const UnpackProgress& progress) {
+        seen.push_back(progress);
+        return true;
+    });
+    fs::remove_all(campaigns());
+    std::uint64_t largestStep = 0;
+    int passingOver = 0;
+    for (size_t at = 1; at < seen.size(); ++at) {
+        if (seen[at].phase == UnpackProgress::Phase::Checking && seen[at].done > seen[at - 1].done)
+            largestStep = std::max(largestStep, seen[at].done - seen[at - 1].done);
+        if (seen[at].phase == UnpackProgress::Phase::Unpacking && seen[at].done == 0)
+            ++passingOver;
+    }
+    EXPECT_LE(largestStep, 1u << 20);
+    EXPECT_GE(passingOver, 20);
+
+    // "Abbrechen" while the film is passed over: nothing of the campaign is written.
+    int unpackingReports = 0;
+    EXPECT_THROW(unpackCampaign(file, campaigns(),
+                                [&](const UnpackProgress& progress) {
+                                    return progress.phase != UnpackProgress::Phase::Unpacking ||
+                                           ++unpackingReports < 10;
+                                }),
+                 UnpackCancelled);
+    EXPECT_EQ(unpackingReports, 10);
+    EXPECT_FALSE(fs::exists(campaigns()));
 }
 
 TEST_F(CampaignUnpackerTest, linkBomb_everyCopyCountsAgainstTheLimits)
@@ -531,6 +628,47 @@ TEST_F(CampaignUnpackerTest, sparseEntry_growsByItsDeclaredSize)
     ASSERT_LT(fs::file_size(file), 64u << 10);
 
     expectRefused(file, Refusal::Inflation);
+}
+
+// Real campaigns of the game's largest maps are no bombs, however well their sea packs: ten maps
+// of 512 × 512 nodes in a zip made by zip -9, and a map of 1024 × 1024 nodes in a tar.bz2 that
+// packs 25 times over all, made by tar and bzip2.
+TEST_F(CampaignUnpackerTest, campaignsOfTheLargestMaps_growAsTheyMay)
+{
+    if (std::system("command -v zip >/dev/null 2>&1 && command -v bzip2 >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "The programs zip and bzip2 are missing; scripts/install-deps.sh "
+                        "installs them.";
+    struct Case {
+        std::string file;
+        std::string command;
+        int mapSide;
+        std::vector<int> maps;
+    };
+    const std::vector<Case> cases{
+        {"inseln-512.zip", "zip -9 -q -r", 512, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"insel-1024.tar.bz2", "tar -cjf", 1024, {0}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.file);
+        const fs::path source = path("quelle-" + std::to_string(test.mapSide));
+        for (const ArchiveItem& item : campaignItems("Camp/"))
+            writeBytes((source / item.path).string(), item.content);
+        for (const int map : test.maps)
+            mostlySeaMap(test.mapSide, static_cast<unsigned>(map))
+                .writeTo(source / "Camp/Maps" / ("Miss20" + std::to_string(map) + ".wld"));
+        if (test.mapSide == 1024) // music that does not pack: 25 times over all
+            writeBytes((source / "Camp/Musik.ogg").string(), noise(600 << 10, 3));
+        const std::string file = path(test.file);
+        const std::string command =
+            "cd '" + source.string() + "' && " + test.command + " '" + file + "' Camp";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const UnpackedCampaign campaign = unpackCampaign(file, campaigns());
+        for (const int map : test.maps) {
+            const std::string name = "/Maps/Miss20" + std::to_string(map) + ".wld";
+            EXPECT_EQ(readAll(campaign.folder + name), readAll(source / ("Camp" + name))) << name;
+        }
+        fs::remove_all(campaigns());
+    }
 }
 
 TEST_F(CampaignUnpackerTest, namesInOtherCase_meanOneFolderAsOnWindows)

@@ -93,21 +93,45 @@ TEST(MapFile, titleTakesFourMoreBytes_unlessTheyHoldTheSize)
     }
 }
 
-// Two extra bytes before the marker shift the size and the blocks; the map reads the same.
-TEST(MapFile, shiftedVariant_readsLikeTheWellFormedMap)
+// Maps whose header ends two bytes late read as the well-formed map: each block's header is
+// found where it stands, at its usual place or two bytes after it.
+TEST(MapFile, headerTwoBytesLate_readsLikeTheWellFormedMap)
 {
+    struct Case {
+        const char* name;
+        bool shortFirstBlock;
+    };
+    const Case cases[] = {
+        // The variant in circulation: block 0 two bytes short, the later blocks where they
+        // belong.
+        {"block 0 two bytes short", true},
+        {"every block two bytes late", false},
+    };
     MapFileWriter writer(4, 2);
     writer.setNode(MapFileWriter::TerrainUp, 3, 1, 0x05);
+    writer.setNode(MapFileWriter::TerrainDown, 0, 0, 0x13);
+    writer.setNode(MapFileWriter::Objects, 1, 0, 0xC4);
     writer.setNode(MapFileWriter::Shading, 0, 1, 0x20);
     const MapData plain = readMap(writer.bytes());
-    writer.shifted = true;
-    const MapData shifted = readMap(writer.bytes());
-    EXPECT_EQ(shifted.info.width, 4);
-    EXPECT_EQ(shifted.info.height, 2);
-    EXPECT_EQ(shifted.info.title, plain.info.title);
-    EXPECT_EQ(shifted.terrainUp, plain.terrainUp);
-    EXPECT_EQ(shifted.terrainUp[7], 0x05);
-    EXPECT_EQ(shifted.shading, plain.shading);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writer.shifted = true;
+        writer.shortFirstBlock = c.shortFirstBlock;
+        const std::string bytes = writer.bytes();
+        const MapData shifted = readMap(bytes);
+        EXPECT_EQ(shifted.info.width, 4);
+        EXPECT_EQ(shifted.info.height, 2);
+        EXPECT_EQ(shifted.info.title, plain.info.title);
+        EXPECT_EQ(shifted.terrainUp, plain.terrainUp);
+        EXPECT_EQ(shifted.terrainUp[7], 0x05);
+        EXPECT_EQ(shifted.terrainDown, plain.terrainDown);
+        EXPECT_EQ(shifted.objects, plain.objects);
+        EXPECT_EQ(shifted.shading, plain.shading);
+        // A damaged block is still found out where the block stands.
+        std::string damaged = bytes;
+        MapFileWriter::putU16(damaged, writer.blockOffset(6) + 6, 3);
+        EXPECT_EQ(reasonOf(damaged), "Karte beschädigt: Block 6 hat die Größe 3 × 2 statt 4 × 2");
+    }
 }
 
 TEST(MapFile, damagedHeadersAndBlocks_areRefusedWithTheirReason)

@@ -41,8 +41,12 @@ struct MapFileWriter {
     std::optional<std::pair<std::uint16_t, std::uint16_t>> modeSize;
     std::uint8_t landscape = 0;
     std::array<std::pair<std::uint16_t, std::uint16_t>, 7> headquarters;
-    // The known damaged variant: two zero bytes before the 0x2711 marker.
+    // Two zero bytes before the 0x2711 marker: the header ends two bytes late, and so does
+    // block 0's header.
     bool shifted = false;
+    // Block 0's data two bytes shorter than its header says. With shifted, this is the damaged
+    // variant found in circulation: from block 1 on, every block stands at its usual place.
+    bool shortFirstBlock = false;
     std::array<std::vector<std::uint8_t>, BlockCount> blocks;
     // Blocks written as empty (flag 0, no bytes).
     std::array<bool, BlockCount> empty{};
@@ -56,7 +60,7 @@ struct MapFileWriter {
     // Where a block's 16-byte header starts in bytes() (all blocks before it full).
     size_t blockOffset(int block) const
     {
-        return headerBytes() +
+        return headerBytes() - (shortFirstBlock && block > 0 ? 2 : 0) +
                static_cast<size_t>(block) * (16 + static_cast<size_t>(width) * height);
     }
 
@@ -104,8 +108,9 @@ struct MapFileWriter {
                 putU32(header, 12, static_cast<std::uint32_t>(blocks[block].size()));
             }
             out += header;
+            const size_t cut = shortFirstBlock && block == 0 ? 2 : 0;
             if (!empty[block])
-                out.append(blocks[block].begin(), blocks[block].end());
+                out.append(blocks[block].begin(), blocks[block].end() - cut);
         }
         // One animal, then the end of the list.
         out += std::string("\x01\x00\x00\x00\x00\xFF", 6);

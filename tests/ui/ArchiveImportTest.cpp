@@ -7,11 +7,13 @@
 #include "ui/ArchiveImport.h"
 #include "ui/Forms.h"
 #include "ui/MessageDialog.h"
+#include "ui/MessageDialogWindow.h"
 #include "ui/Unit1.h"
 #include "ui/support/CatalogueOutline.h"
 #include "ui/support/MissionFolders.h"
 #include "ui/support/UiTestEnvironment.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
@@ -86,6 +88,8 @@ private slots:
     void nameWhoseKeyAnotherNodeHas_getsTheNextFreeNumber_data();
     void nameWhoseKeyAnotherNodeHas_getsTheNextFreeNumber();
     void qtDialogs_speakGerman();
+    void progressWindow_neverComesUpOverTheMessageThatFollows_data();
+    void progressWindow_neverComesUpOverTheMessageThatFollows();
     void cancel_whileLinksAreCopied_stopsAndAddsNoNode();
     void quitting_whileLinksAreCopied_endsTheUnpackingAtOnce();
 
@@ -368,6 +372,58 @@ void ArchiveImportTest::qtDialogs_speakGerman()
     QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("Öffnen"));
     // The program's own German key names still win.
     QCOMPARE(QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText), QStringLiteral("Entf"));
+}
+
+void ArchiveImportTest::progressWindow_neverComesUpOverTheMessageThatFollows_data()
+{
+    QTest::addColumn<bool>("sameCampaignAgain");
+    QTest::newRow("refused archive") << false;
+    QTest::newRow("the same campaign again, \"Nein\"") << true;
+}
+
+// The unpacking ends within the half second after which the progress window would show, and a
+// real message follows: the progress window must not come up over it and take its clicks.
+void ArchiveImportTest::progressWindow_neverComesUpOverTheMessageThatFollows()
+{
+    QFETCH(bool, sameCampaignAgain);
+    if (sameCampaignAgain) {
+        m_chosenFile = writeArchive(QStringLiteral("inselwelt.zip"), campaignItems("Inselwelt/"));
+        Form1->KampagneausArchiv1->trigger();
+        m_chosenFile = writeArchive(QStringLiteral("noch einmal.zip"), campaignItems("Anders/"));
+    } else {
+        auto items = campaignItems("Camp/");
+        items.push_back(tavrolin::testing::fileItem("Camp/../../boese.txt", "x"));
+        m_chosenFile = writeArchive(QStringLiteral("boese.zip"), items);
+    }
+    const QStringList before = outline();
+    // The test answers the message itself, after a while.
+    m_env->setDialogWatchdog(false);
+    bool answered = false;
+    bool progressCameUp = false;
+    // Looks for the message without waiting in between, as the unpacking's own event loop runs
+    // below this one.
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* message = qobject_cast<MessageDialogWindow*>(QApplication::activeModalWidget());
+        if (!message)
+            return;
+        poll.stop();
+        // Longer than the progress window's half second.
+        QTimer::singleShot(800, message, [&, message] {
+            const auto* progress = Form1->findChild<QProgressDialog*>();
+            progressCameUp = progress && progress->isVisible();
+            message->button(sameCampaignAgain ? MessageDialog::No : MessageDialog::Ok)->click();
+            answered = true;
+        });
+    });
+    poll.start();
+    Form1->KampagneausArchiv1->trigger();
+    m_env->setDialogWatchdog(true);
+    QVERIFY(answered);
+    QVERIFY(!progressCameUp);
+    QCOMPARE(outline(), before);
+    QVERIFY(!Form1->findChild<QProgressDialog*>());
 }
 
 void ArchiveImportTest::addLinkBomb(const std::function<void(QProgressDialog&)>& act)

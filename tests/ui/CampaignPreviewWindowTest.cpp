@@ -11,17 +11,22 @@
 #include "ui/Unit1.h"
 #include "ui/support/UiTestEnvironment.h"
 
+#include <QAccessible>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSemaphore>
 #include <QTest>
+#include <QTextBlock>
+#include <QTimer>
 #include <atomic>
 #include <filesystem>
 #include <memory>
 
 using tavrolin::testing::CampaignFileWriter;
+using tavrolin::testing::MapFileWriter;
 
 namespace {
 
@@ -82,6 +87,8 @@ private slots:
     void menuEntry_opensTheWindow_thatFollowsTheSelection();
     void resultForAnEarlierSelection_isDropped();
     void missionListToolTips_nameTheMapTitles();
+    void factValues_areHeardWithTheirCaptions();
+    void letterOfMegabytesWithoutLineBreak_showsWithoutStall();
 
 private:
     std::unique_ptr<UiTestEnvironment> m_env;
@@ -227,6 +234,72 @@ void CampaignPreviewWindowTest::missionListToolTips_nameTheMapTitles()
     QVERIFY(QTest::qWaitFor([] { return toolTipOf(3).isEmpty(); }, 10000));
     QVERIFY(settled());
     QCOMPARE(toolTipOf(0), QString());
+}
+
+void CampaignPreviewWindowTest::factValues_areHeardWithTheirCaptions()
+{
+    Form1->setSelectedNode(campaignNode(0));
+    Form1->Kampagnenvorschau1->trigger();
+    QVERIFY(shown());
+    const auto heard = [](QWidget* value) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(value);
+        return accessible ? accessible->text(QAccessible::Name) : QStringLiteral("(nichts)");
+    };
+    window()->MissionList->setCurrentRow(2);
+    QCOMPARE(heard(window()->TitleValue), QStringLiteral("Titel: Morvanta 3"));
+    QCOMPARE(heard(window()->SizeValue), QStringLiteral("Größe: 8 × 6"));
+    QCOMPARE(heard(window()->LandscapeValue), QStringLiteral("Landschaft: Grünland"));
+    QCOMPARE(heard(window()->AuthorValue), QStringLiteral("Autor: Tester"));
+    QCOMPARE(heard(window()->OpponentsValue), QStringLiteral("Computergegner: 3"));
+    // The damaged map's mission: no title to hear.
+    window()->MissionList->setCurrentRow(3);
+    QCOMPARE(heard(window()->TitleValue), QStringLiteral("Titel: –"));
+    QCOMPARE(heard(window()->OpponentsValue), QStringLiteral("Computergegner: 0"));
+}
+
+// A letter of 15 MB without a line break or a blank, in Selwaric's first mission: the window
+// shows its beginning in lines a text field lays out at once, and the GUI thread never stalls
+// long, neither while the window opens nor while the missions change. (Before, it froze for
+// seconds each time.)
+void CampaignPreviewWindowTest::letterOfMegabytesWithoutLineBreak_showsWithoutStall()
+{
+    const std::filesystem::path folder =
+        m_env->path(QStringLiteral("kampagnen/Selwaric")).toStdString();
+    std::string letter(15 << 20, 'a');
+    for (std::size_t at = 0; at < letter.size(); ++at)
+        letter[at] = static_cast<char>('a' + at % 26);
+    MapFileWriter::writeBytes(CampaignFileWriter::textFile(folder, 0),
+                              CampaignFileWriter::textTable({letter, "Aufgabe 1"}));
+
+    qint64 longestStallMs = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(5);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        longestStallMs = std::max(longestStallMs, sinceTick.restart() - 5);
+    });
+    sinceTick.start();
+    ticker.start();
+    Form1->setSelectedNode(campaignNode(1));
+    Form1->Kampagnenvorschau1->trigger();
+    QVERIFY(shown());
+    window()->MissionList->setCurrentRow(0);
+    for (const int row : {1, 0, 1, 0}) {
+        QTest::qWait(20);
+        window()->MissionList->setCurrentRow(row);
+    }
+    QTest::qWait(50);
+    ticker.stop();
+    // The goal is 50 ms (the benchmark measures it); the bound leaves room for a busy machine.
+    QVERIFY2(longestStallMs < 300, qPrintable(QStringLiteral("%1 ms").arg(longestStallMs)));
+
+    const QTextDocument* shownLetter = window()->Letter->document();
+    QVERIFY(shownLetter->toPlainText().startsWith(QStringLiteral("abcdefghijklmnopqrstuvwxyzabc")));
+    QVERIFY(shownLetter->toPlainText().endsWith(QStringLiteral("…")));
+    QVERIFY(shownLetter->characterCount() < 70000);
+    for (QTextBlock line = shownLetter->begin(); line.isValid(); line = line.next())
+        QVERIFY2(line.length() <= 1001, qPrintable(QString::number(line.length())));
+    QCOMPARE(window()->Task->toPlainText(), QStringLiteral("Aufgabe 1"));
 }
 
 QTEST_MAIN(CampaignPreviewWindowTest)

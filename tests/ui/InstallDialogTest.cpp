@@ -6,6 +6,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
 #include "ui/MessageDialog.h"
+#include "ui/MessageDialogWindow.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit6.h"
@@ -25,6 +26,8 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -145,6 +148,7 @@ private slots:
     void backupField_proposesAFolderBesideTheCatalogue();
     void ok_backupFolderTildeIsHome_catalogueFolderIsRefused();
     void ok_installRunsWhileTheWindowKeepsTurning();
+    void ok_progressNeverComesUpOverTheMessageThatFollows();
 
 private:
     std::unique_ptr<UiTestEnvironment> m_env;
@@ -689,6 +693,39 @@ void InstallDialogTest::ok_installRunsWhileTheWindowKeepsTurning()
         QVERIFY(m_env->readFile(MissionFolders::gameFile(QStringLiteral("spiel"), member))
                     .startsWith(MissionFolders::content("morvanta",
                                                         MissionFolders::fileName(member))));
+}
+
+// A run shorter than the progress area's delay, then the real message of its success: the
+// progress area, which would show after a quarter of a second, stays away from it.
+void InstallDialogTest::ok_progressNeverComesUpOverTheMessageThatFollows()
+{
+    m_env->setDialogWatchdog(false);
+    bool answered = false;
+    bool progressCameUp = false;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* message = qobject_cast<MessageDialogWindow*>(QApplication::activeModalWidget());
+        if (!message)
+            return;
+        poll.stop();
+        QTimer::singleShot(800, message, [&, message] {
+            progressCameUp =
+                Form6->ProgressBar1->isVisible() || Form6->ProgressLabel->isVisible();
+            message->button(MessageDialog::Ok)->click();
+            answered = true;
+        });
+    });
+    QVERIFY(chooseInstall([&] {
+        Form6->Edit1->setText(m_env->path(QStringLiteral("sicherung")));
+        poll.start();
+        QTest::mouseClick(Form6->ToolButton2, Qt::LeftButton);
+    }));
+    m_env->setDialogWatchdog(true);
+    QVERIFY(answered);
+    QVERIFY(!progressCameUp);
+    QCOMPARE(messageTexts(),
+             QStringList{QString::fromUtf8(tavrolin::install::install_messages::Success)});
 }
 
 QTEST_MAIN(InstallDialogTest)
