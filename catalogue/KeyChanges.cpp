@@ -59,13 +59,29 @@ bool hasFolderValue(RegistryBackend& store, const std::string& nodeKey)
     return store.queryValue(key.handle(), settings::NodePathValue, value) == ValueStatus::Found;
 }
 
-// Moves a key below the key of node keys, or throws: moveKey gives up quietly where the old key
-// is missing or the new one exists, and such a step must not pass unnoticed.
+// Moves a key below the key of node keys to a name that no key has, or throws: moveKey gives up
+// quietly where the old key is missing or the new one exists, and such a step must not pass
+// unnoticed. A store without transactions (the Windows registry) may have made part of the new
+// key when a later step of the move failed: that part goes again, as the old key stays whole.
 void moveOrThrow(SettingsAccessor& nodeKeys, const std::string& from, const std::string& to)
 {
-    nodeKeys.moveKey(from, to);
-    if (nodeKeys.keyExists(from) || !nodeKeys.keyExists(to))
+    const auto removeHalfMade = [&] {
+        try {
+            if (nodeKeys.keyExists(from) && nodeKeys.keyExists(to))
+                nodeKeys.deleteKey(to);
+        } catch (const std::exception&) {
+        }
+    };
+    try {
+        nodeKeys.moveKey(from, to);
+    } catch (...) {
+        removeHalfMade();
+        throw;
+    }
+    if (nodeKeys.keyExists(from) || !nodeKeys.keyExists(to)) {
+        removeHalfMade();
         throw Error(formatMessage("Schlüssel %s kann nicht umbenannt werden", from));
+    }
 }
 
 } // namespace
