@@ -10,6 +10,8 @@ inline constexpr const char* CatalogueDirectoryKey = "SOFTWARE\\Varnek\\Campaign
 inline constexpr const char* CatalogueDirectoryValue = "Pfad";
 inline constexpr const char* GameFolderKey = "SOFTWARE\\Varnek\\Campaign\\S2-Verzeichnis";
 inline constexpr const char* GameFolderValue = "S2-Path";
+// Beside it, whether the details panel's registry box is ticked: "1" or "0"; missing means ticked.
+inline constexpr const char* UseRegistryGameFolderValue = "Registry verwenden";
 inline constexpr const char* NodeKeysRoot = "SOFTWARE\\Varnek\\Campaign\\Verzeichnis";
 inline constexpr const char* NodePathValue = "Path";
 inline constexpr const char* GameRegistryKey = "SOFTWARE\\BLUE_BYTE\\SETTLERS2";

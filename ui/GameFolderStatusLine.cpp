@@ -2,13 +2,12 @@
 
 #include "gamefinder/GameFolderLookup.h"
 #include "gamefinder/WinePrefixes.h"
+#include "ui/DetailsPanel.h"
 #include "ui/HandlerGuard.h"
 #include "ui/widgets/LinkButton.h"
 
-#include <QAbstractButton>
 #include <QEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QStyle>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -136,12 +135,10 @@ GameFolderStatusLine::~GameFolderStatusLine()
     m_lookup.waitForFinished();
 }
 
-void GameFolderStatusLine::follow(QAbstractButton* registryBox, QLineEdit* otherFolder)
+void GameFolderStatusLine::follow(DetailsPanel* panel)
 {
-    m_registryBox = registryBox;
-    m_otherFolder = otherFolder;
-    connect(registryBox, &QAbstractButton::toggled, this, &GameFolderStatusLine::refresh);
-    connect(otherFolder, &QLineEdit::textChanged, this, &GameFolderStatusLine::refresh);
+    m_panel = panel;
+    connect(panel, &DetailsPanel::gameFolderChoiceChanged, this, &GameFolderStatusLine::refresh);
     refresh();
 }
 
@@ -157,7 +154,7 @@ bool GameFolderStatusLine::isSettled() const
 
 void GameFolderStatusLine::startLookup()
 {
-    if (!m_registryBox || !m_otherFolder)
+    if (!m_panel)
         return;
     if (m_lookupRunning) {
         // The running lookup answers an older question; ask again once it is done.
@@ -165,8 +162,8 @@ void GameFolderStatusLine::startLookup()
         return;
     }
     m_lookupRunning = true;
-    m_lookup.setFuture(QtConcurrent::run(lookUpGameFolderStatus, m_registryBox->isChecked(),
-                                         m_otherFolder->text()));
+    m_lookup.setFuture(QtConcurrent::run(lookUpGameFolderStatus, m_panel->usesRegistryGameFolder(),
+                                         m_panel->otherGameFolder()));
 }
 
 void GameFolderStatusLine::lookupFinished()

@@ -5,10 +5,9 @@
 #include <QString>
 #include <QTimer>
 
+class DetailsPanel;
 class LinkButton;
-class QAbstractButton;
 class QLabel;
-class QLineEdit;
 
 // The game folder an install would use now, where it came from, and where to look for the game
 // when there is none.
@@ -38,8 +37,8 @@ struct GameFolderStatus {
 GameFolderStatus lookUpGameFolderStatus(bool registryBoxTicked, const QString& otherFolder);
 
 // The status line under the main window: a folder icon and "Spiel: <folder> (<source>)", or
-// "Spiel nicht gefunden" with the link "S2-Verzeichnis festlegen...". It follows the registry box
-// and the "&Andere:" field at once, and the store and the Wine prefixes whenever the window
+// "Spiel nicht gefunden" with the link "S2-Verzeichnis festlegen...". It follows the details
+// panel's game folder choice at once, and the store and the Wine prefixes whenever the window
 // becomes active and every few seconds while it shows. The lookup runs on a worker thread; the
 // line keeps its last answer until the next arrives.
 class GameFolderStatusLine : public QFrame {
@@ -51,8 +50,9 @@ public:
     explicit GameFolderStatusLine(QWidget* parent = nullptr);
     ~GameFolderStatusLine() override;
 
-    // The controls whose state decides the game folder: the registry box and "&Andere:".
-    void follow(QAbstractButton* registryBox, QLineEdit* otherFolder);
+    // The details panel, whose game folder choice decides the game folder: the line follows
+    // what it announces.
+    void follow(DetailsPanel* panel);
 
     // Looks the game folder up again on the next turn of the event loop; requests coalesce.
     void refresh();
@@ -83,8 +83,7 @@ private:
     void showStatus(const GameFolderStatus& status);
     void layOut();
 
-    QAbstractButton* m_registryBox = nullptr;
-    QLineEdit* m_otherFolder = nullptr;
+    DetailsPanel* m_panel = nullptr;
     QTimer m_refreshDelay;
     QTimer m_recheck;
     QFutureWatcher<GameFolderStatus> m_lookup;

@@ -4,7 +4,10 @@
 #include "fingerprint/FingerprintCache.h"
 #include "install/FileSystem.h"
 #include "store/RegistryBackend.h"
+#include "ui/CatalogueAnnouncements.h"
+#include "ui/DetailsPanel.h"
 #include "ui/GameFolder.h"
+#include "ui/GameFolderStatusLine.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Unit1.h"
 
@@ -89,14 +92,23 @@ InstalledCampaignMarker::InstalledCampaignMarker(TForm1& form) : m_form(form)
     connect(&m_diskWatcher, &QFileSystemWatcher::fileChanged, this, diskChanged);
     connect(&m_diskWatcher, &QFileSystemWatcher::directoryChanged, this, diskChanged);
 
-    // Connected after the window's own handlers, so these run once the handlers are done: the
-    // install dialog closed, the folder saved, the setting changed.
-    connect(form.Installieren1, &QAction::triggered, this, &InstalledCampaignMarker::refresh);
-    connect(form.ToolButton9, &QToolButton::clicked, this, &InstalledCampaignMarker::refresh);
-    connect(form.CheckBox1, &QCheckBox::toggled, this, &InstalledCampaignMarker::refresh);
-    connect(form.Edit2, &QLineEdit::textChanged, this, &InstalledCampaignMarker::refresh);
-    // A rename moves the node's key when the rename delay ends.
-    connect(form.Timer1, &QTimer::timeout, &m_treeChangeDelay, qOverload<>(&QTimer::start));
+    // What the marker shows follows what decides it, whatever changed that: a folder stored
+    // (by "Sp&eichern", an import or an install's backup), an edit of the catalogue (whose keys
+    // moved with it), the catalogue loaded anew, the game folder choice, and the game's own
+    // registry entry as the status line finds it (another copy of the game, say). The game's
+    // files themselves are watched on disk.
+    CatalogueAnnouncements* announcements = form.announcements();
+    connect(announcements, &CatalogueAnnouncements::entryFolderStored, this,
+            &InstalledCampaignMarker::refresh);
+    connect(announcements, &CatalogueAnnouncements::edited, &m_treeChangeDelay,
+            qOverload<>(&QTimer::start));
+    connect(announcements, &CatalogueAnnouncements::reloaded, &m_treeChangeDelay,
+            qOverload<>(&QTimer::start));
+    connect(form.detailsPanel(), &DetailsPanel::gameFolderChoiceChanged, this,
+            &InstalledCampaignMarker::refresh);
+    // The marks are shown again against the game folder of now; another folder is scanned.
+    connect(form.StatusBar1, &GameFolderStatusLine::updated, &m_treeChangeDelay,
+            qOverload<>(&QTimer::start));
 
     form.catalogue().addObserver(this);
     form.catalogueModel()->setDecoration(this);

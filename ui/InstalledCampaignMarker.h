@@ -24,9 +24,10 @@ class TForm1;
 // also the item's accessible description. No answer (game folder unknown or unreadable) marks
 // nothing and says nothing.
 //
-// The answer is worked out again after the catalogue loads, after every install and every
-// "Sp&eichern", when the game folder setting changes and when the game's mission files change
-// on disk. Hashing runs on a worker thread through the fingerprint cache; a result is matched
+// The answer is worked out again whenever the catalogue session announces a change (loaded,
+// edited, a folder stored), when the details panel's game folder choice changes, when the status
+// line finds another game folder (the game's registry entry changed), and when the game's mission
+// files change on disk. Hashing runs on a worker thread through the fingerprint cache; a result is matched
 // against the tree as it is when the result arrives. The main window owns the marker; it must go
 // before the window's model and catalogue.
 class InstalledCampaignMarker : public QObject,

@@ -2,7 +2,8 @@
 
 #include "preview/CampaignPreview.h"
 #include "ui/HandlerGuard.h"
-#include "ui/Unit1.h"
+#include "catalogue/CatalogueSession.h"
+#include "ui/DetailsPanel.h"
 
 #include <QFutureWatcher>
 #include <QItemSelectionModel>
@@ -27,16 +28,15 @@ Titles readTitles(const std::string& folder)
 
 } // namespace
 
-MissionListToolTips::MissionListToolTips(TForm1& form) : QObject(&form), m_form(form)
+MissionListToolTips::MissionListToolTips(DetailsPanel& panel, tavrolin::CatalogueSession& session,
+                                         QListWidget* list)
+    : QObject(&panel), m_panel(panel), m_session(session), m_list(list)
 {
     m_delay.setSingleShot(true);
     m_delay.setInterval(0);
     connect(&m_delay, &QTimer::timeout, this, [this] { guarded([this] { startReading(); }); });
-    QItemSelectionModel* selection = form.TreeView1->selectionModel();
-    connect(selection, &QItemSelectionModel::currentChanged, this, &MissionListToolTips::refresh);
-    connect(selection, &QItemSelectionModel::selectionChanged, this, &MissionListToolTips::refresh);
-    // After the window's own handler, which stores the folder.
-    connect(form.ToolButton9, &QToolButton::clicked, this, &MissionListToolTips::refresh);
+    connect(&panel, &DetailsPanel::entryShown, this, &MissionListToolTips::refresh);
+    connect(&panel, &DetailsPanel::campaignFolderStored, this, &MissionListToolTips::refresh);
 }
 
 bool MissionListToolTips::isSettled() const
@@ -52,11 +52,13 @@ void MissionListToolTips::refresh()
 void MissionListToolTips::startReading()
 {
     const quint64 request = ++m_request;
-    QListWidget* list = m_form.CheckListBox1;
+    QListWidget* list = m_list;
     for (int row = 0; row < list->count(); ++row)
         list->item(row)->setToolTip(QString());
-    const tavrolin::CatalogueNode* node = m_form.selectedNode();
-    const std::string folder = node ? m_form.session().folderOfOrEmpty(*node) : std::string();
+    tavrolin::CatalogueNode* node = nullptr;
+    if (m_panel.showsEntry())
+        tavrolin::findPlace(m_session.tree(), m_panel.shownEntry(), node);
+    const std::string folder = node ? m_session.folderOfOrEmpty(*node) : std::string();
     if (folder.empty()) {
         m_reading = false;
         emit updated();
@@ -72,7 +74,7 @@ void MissionListToolTips::startReading()
             return;
         m_reading = false;
         const Titles titles = watcher->result();
-        QListWidget* list = m_form.CheckListBox1;
+        QListWidget* list = m_list;
         for (int row = 0; row < list->count() && row < static_cast<int>(titles.size()); ++row) {
             const auto& title = titles[static_cast<size_t>(row)];
             list->item(row)->setToolTip(title && !title->empty()

@@ -4,16 +4,23 @@
 #include <QTimer>
 #include <string>
 
-class TForm1;
+class DetailsPanel;
+class QListWidget;
 
-// Gives each entry of the main window's mission list the title of its map as a tool tip,
-// "Mission 3: Die Nebelinsel", for the campaign selected in the tree; an entry without a
-// readable map has none. Follows the tree's selection and every "Sp&eichern" of a folder; the
-// maps are read on a worker, and an answer for a selection that has changed since is dropped.
+namespace tavrolin {
+class CatalogueSession;
+}
+
+// Gives each entry of the details panel's mission list the title of its map as a tool tip,
+// "Mission 3: Die Nebelinsel", for the campaign the panel shows; an entry without a readable map
+// has none. Follows what the panel announces: the entry it shows, and a folder stored for it.
+// The maps are read on a worker, and an answer for an entry that the panel no longer shows is
+// dropped.
 class MissionListToolTips : public QObject {
     Q_OBJECT
 public:
-    explicit MissionListToolTips(TForm1& form);
+    MissionListToolTips(DetailsPanel& panel, tavrolin::CatalogueSession& session,
+                        QListWidget* list);
 
     // True while no read runs and none is due.
     bool isSettled() const;
@@ -27,7 +34,9 @@ private:
     void refresh();
     void startReading();
 
-    TForm1& m_form;
+    DetailsPanel& m_panel;
+    tavrolin::CatalogueSession& m_session;
+    QListWidget* m_list;
     QTimer m_delay;
     quint64 m_request = 0;
     bool m_reading = false;

@@ -7,8 +7,10 @@
 #include "store/SettingsKeys.h"
 #include "ui/AboutBox.h"
 #include "ui/ArchiveImport.h"
+#include "ui/CatalogueAnnouncements.h"
 #include "ui/CatalogueModel.h"
 #include "ui/CatalogueTreeView.h"
+#include "ui/DetailsPanel.h"
 #include "ui/GameFolderStatusLine.h"
 #include "ui/GameFolderToolTip.h"
 #include "ui/HandlerGuard.h"
@@ -39,19 +41,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <utility>
 
 namespace {
-
-// Rows of the mission list are 13 pixels high.
-class MissionRowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), 13};
-    }
-};
 
 QFont boldFont()
 {
@@ -129,6 +121,7 @@ TForm1::TForm1(QWidget* parent)
     setAutoFillBackground(true);
 
     m_session = std::make_unique<tavrolin::CatalogueSession>(std::string());
+    m_announcements = new CatalogueAnnouncements(*m_session, this);
     m_model = std::make_unique<CatalogueModel>(m_session->tree());
     createMenus();
     createTopBar();
@@ -139,7 +132,6 @@ TForm1::TForm1(QWidget* parent)
     m_archiveImport = new ArchiveImport(*this);
     // After the handlers, so that it follows what they did.
     m_installedMarker = std::make_unique<InstalledCampaignMarker>(*this);
-    m_missionToolTips = new MissionListToolTips(*this);
     setUpArranging();
 
     TreeView1->setFocus();
@@ -148,6 +140,8 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1()
 {
+    // Nobody hears the session any more: its listeners go before it does.
+    delete std::exchange(m_announcements, nullptr);
     // Whatever ended the program, a waiting rename is not lost; there is nobody left to tell.
     if (m_session && m_session->hasPendingRenames()) {
         try {
@@ -278,76 +272,24 @@ void TForm1::createPanel()
     ToolButton6 = makeToolBarButton(ToolBar1, S2Verzeichnisfestlegen1, -1);
     ToolButton7 = makeToolBarButton(ToolBar1, Beenden1, 4);
 
-    createDetailsPanel(Panel1);
+    m_details = new DetailsPanel(*m_session, Panel1);
     StatusBar1 = new GameFolderStatusLine(this);
-    StatusBar1->follow(CheckBox1, Edit2);
+    StatusBar1->follow(m_details);
     layOutControls();
 
-    QWidget* tabOrder[] = {TreeView1,     ToolButton1, ToolButton2, ToolButton5,     ToolButton6,
-                           ToolButton7,   Kam_Verz,    ToolButton9, ToolButton8,     CheckBox2,
-                           CheckListBox1, CheckBox1,   Edit2,       StatusBar1->Link};
+    // The tree, the tool bar, then the panel's fields in their own order, then the status line.
+    QWidget* tabOrder[] = {TreeView1, ToolButton1, ToolButton2, ToolButton5, ToolButton6,
+                           ToolButton7};
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
-}
-
-void TForm1::createDetailsPanel(QWidget* parent)
-{
-    GroupBox1 = new QGroupBox(QStringLiteral("Daten zur gewählten Kampagne..."), parent);
-
-    GroupBox2 = new QGroupBox(QStringLiteral("Die Kampagne befindet sich in..."), GroupBox1);
-    GroupBox2->setGeometry(6, 14, 298, 106);
-    Kam_Verz = new FlatLineEdit(GroupBox2);
-    Kam_Verz->setGeometry(3, 28, 291, 21);
-    Kam_Verz->setEnabled(false);
-    KeyClashNotice = new QLabel(GroupBox2);
-    KeyClashNotice->setGeometry(3, 14, 291, 13);
-    KeyClashNotice->setStyleSheet(QStringLiteral("color: #a00000"));
-    KeyClashNotice->hide();
-    ToolBar3 = new FlatToolBar(GroupBox2);
-    ToolBar3->setEdgeLines(true);
-    ToolBar3->setGeometry(39, 54, 226, 40);
-    ToolButton9 = new ToolBarButton(ToolBar3);
-    ToolButton9->setText(QStringLiteral("Sp&eichern"));
-    ToolButton9->setToolBarIcon(Pictures::toolBarIcon(0));
-    ToolButton8 = new ToolBarButton(ToolBar3);
-    ToolButton8->setText(QStringLiteral("&Verzeichnis wählen..."));
-    ToolButton8->setToolBarIcon(Pictures::toolBarIcon(1));
-    for (ToolBarButton* button : {ToolButton9, ToolButton8}) {
-        button->setIconSize(QSize(Pictures::Size, Pictures::Size));
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setFixedSize(113, 36);
-        button->setEnabled(false);
-        ToolBar3->addButton(button);
+    QWidget* previous = ToolButton7;
+    for (const char* name : {"Kam_Verz", "ToolButton9", "ToolButton8", "CheckBox2", "CheckListBox1",
+                             "CheckBox1", "Edit2"}) {
+        QWidget* next = m_details->findChild<QWidget*>(QLatin1String(name));
+        setTabOrder(previous, next);
+        previous = next;
     }
-
-    GroupBox3 = new QGroupBox(QStringLiteral("Erweiterte Einstellungen..."), GroupBox1);
-    CheckBox2 = new QCheckBox(QStringLiteral("Komplette Ka&mpagne installieren"), GroupBox3);
-    CheckBox2->move(3, 15);
-    GroupBox4 = new QGroupBox(QStringLiteral("Ausgewählte Missionen"), GroupBox3);
-    CheckListBox1 = new QListWidget(GroupBox3);
-    CheckListBox1->setUniformItemSizes(true);
-    CheckListBox1->setItemDelegate(new MissionRowDelegate(CheckListBox1));
-    for (int mission = 1; mission <= 10; ++mission) {
-        auto* item = new QListWidgetItem(QStringLiteral("Mission %1").arg(mission), CheckListBox1);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
-    CheckListBox1->setEnabled(false);
-    CheckBox1 = new QCheckBox(QStringLiteral("Verwendet S2-Verzeichnisangabe aus der &Registry"),
-                              GroupBox3);
-    new GameFolderToolTip(CheckBox1);
-    Label1 = new QLabel(QStringLiteral("&Andere:"), GroupBox3);
-    Edit2 = new FlatLineEdit(GroupBox3);
-    Edit2->setReadOnly(true);
-    Label1->setBuddy(Edit2);
-    for (QCheckBox* box : {CheckBox2, CheckBox1}) {
-        box->setChecked(true);
-        box->setEnabled(false);
-        box->adjustSize();
-    }
-    Label1->adjustSize();
-    Label1->setEnabled(false);
-    Edit2->setEnabled(false);
+    setTabOrder(previous, StatusBar1->Link);
 }
 
 void TForm1::connectHandlers()
@@ -386,14 +328,10 @@ void TForm1::connectHandlers()
     on(Kampagnenautor3, &QAction::triggered, &TForm1::Kampagnenautor3Click);
 
     // Change events fire only when a value really changes, whether the user or code changed it.
+    // The panel's own controls are the panel's: it announces what the window follows.
     on(TreeView1, &CatalogueTreeView::primaryClicked, &TForm1::TreeView1Click);
-    on(ToolButton9, &QToolButton::clicked, &TForm1::ToolButton9Click);
-    on(ToolButton8, &QToolButton::clicked, &TForm1::ToolButton8Click);
-    on(Kam_Verz, &QLineEdit::textChanged, &TForm1::Kam_VerzChange);
-    on(CheckBox1, &QCheckBox::toggled, &TForm1::CheckBox1Click);
-    on(CheckBox2, &QCheckBox::toggled, &TForm1::CheckBox2Click);
-    on(Edit2, &QLineEdit::textChanged, &TForm1::Edit2Change);
     on(Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
+    connect(m_details, &DetailsPanel::commandsChanged, this, &TForm1::followPanelCommands);
 
     connect(TreeView1, &CatalogueTreeView::mousePressed, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& pos) {
@@ -465,8 +403,7 @@ void TForm1::clearSelection()
 
 void TForm1::FormCreate()
 {
-    for (int row = 0; row < CheckListBox1->count(); ++row)
-        CheckListBox1->item(row)->setCheckState(Qt::Checked);
+    m_details->markAllMissions();
     settleCatalogueDirectory();
 }
 
@@ -526,14 +463,8 @@ void TForm1::FormActivate()
     m_session->load();
     restoreTreeExpansion();
     m_expandInstalledGroup = true;
-
-    namespace settings = tavrolin::settings;
-    tavrolin::SettingsAccessor registry;
-    registry.openKey(settings::GameFolderKey, false);
-    const std::string gameFolder = registry.readString(settings::GameFolderValue);
-    registry.release();
-    // A stored folder changes the field, so Edit2Change writes it back.
-    Edit2->setText(QString::fromStdString(gameFolder));
+    // The game folder choice as the user left it: the other folder and the registry box.
+    m_details->loadGameFolderChoice();
 }
 
 // Closing -------------------------------------------------------------------------------------

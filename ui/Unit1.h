@@ -28,6 +28,8 @@
 #include <vector>
 
 class ArchiveImport;
+class CatalogueAnnouncements;
+class DetailsPanel;
 class GameFolderStatusLine;
 class CampaignPreviewWindow;
 class InPlaceEditorGuard;
@@ -37,8 +39,8 @@ class QSessionManager;
 class ReadmeWindow;
 
 // The main window: the catalogue tree, the details panel of the selected campaign, the lower
-// tool bar and the top bar with the menus "&Datei", "&Internet" and "&Hilfe". Its controls are
-// public: the handlers of every window read and set them directly.
+// tool bar and the top bar with the menus "&Datei", "&Internet" and "&Hilfe". It owns the tree
+// and its commands; the details panel owns its fields and is told which entry to show.
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
@@ -56,6 +58,8 @@ public:
     // The catalogue: its tree, its file and the folders of its entries. Every command that
     // changes it goes through the session's operations; the tree control shows its tree.
     tavrolin::CatalogueSession& session() { return *m_session; }
+    // What the session announces, as signals: every view of the catalogue follows these.
+    CatalogueAnnouncements* announcements() const { return m_announcements; }
     // The session's tree, for reading.
     tavrolin::CatalogueTree& catalogue() { return m_session->tree(); }
     const tavrolin::CatalogueTree& catalogue() const { return m_session->tree(); }
@@ -75,6 +79,7 @@ public:
     // Keys of no entry that an edit set aside: the details panel names them once, when it shows
     // the entry that the edit made or changed.
     void noteSetAsideKeys(const tavrolin::EditResult& result);
+
 
     // The node selected in the tree, or nullptr.
     tavrolin::CatalogueNode* selectedNode() const;
@@ -114,23 +119,9 @@ public:
     ToolBarButton* ToolButton6;
     ToolBarButton* ToolButton7;
 
-    // Details panel.
-    QGroupBox* GroupBox1;
-    QGroupBox* GroupBox2;
-    FlatLineEdit* Kam_Verz;
-    // Above Kam_Verz, shown only for a node that shares its node key with another node: names
-    // that node.
-    QLabel* KeyClashNotice;
-    FlatToolBar* ToolBar3;
-    ToolBarButton* ToolButton9; // "Sp&eichern"
-    ToolBarButton* ToolButton8; // "&Verzeichnis wählen..."
-    QGroupBox* GroupBox3;
-    QCheckBox* CheckBox2;
-    QGroupBox* GroupBox4;
-    QListWidget* CheckListBox1;
-    QCheckBox* CheckBox1;
-    QLabel* Label1;
-    FlatLineEdit* Edit2;
+    // "Daten zur gewählten Kampagne...": the campaign folder, the install options and the game
+    // folder an install uses (object name "GroupBox1").
+    DetailsPanel* detailsPanel() const { return m_details; }
 
     // The status line under the window: the game folder an install would use now.
     GameFolderStatusLine* StatusBar1;
@@ -191,13 +182,9 @@ public:
     void Beenden1Click();
     void Info1Click();
 
-    // Details panel.
+    // Details panel: a click into the tree shows the node there; "Sp&eichern" stores its folder.
     void TreeView1Click();
     void ToolButton9Click();
-    void Kam_VerzChange();
-    void CheckBox1Click();
-    void CheckBox2Click();
-    void Edit2Change();
     void Installieren1Click();
 
     // Directory chooser.
@@ -242,7 +229,7 @@ public:
     void Kampagnenvorschau1Click();
     // nullptr until the window is first opened.
     CampaignPreviewWindow* previewWindow() const { return m_previewWindow; }
-    MissionListToolTips* missionToolTips() const { return m_missionToolTips; }
+    MissionListToolTips* missionToolTips() const;
 
     // Help and links. The readme opens with the desktop's program for text files, or, where the
     // desktop has none, in a window of the program's own.
@@ -271,7 +258,6 @@ private:
     void createMenus();
     void createTopBar();
     void createPanel();
-    void createDetailsPanel(QWidget* parent);
     // Places the controls for the window's size: at the default size exactly as they always
     // stood; a larger window gives the tree the extra width and height, and the mission list the
     // extra height, while the details panel keeps to the right edge.
@@ -304,8 +290,9 @@ private:
     // The refresh of a click into the tree; askForFolder: whether a campaign without folder asks
     // for one with its message.
     void refreshDetailsPanel(bool askForFolder);
-    // Shows the note of noteSetAsideKeys, once, where the panel shows its entry.
-    void showSetAsideNotice(const tavrolin::CatalogueNode* node);
+    // The commands that act on what the panel shows follow it: "Gewählte Kampagne
+    // i&nstallieren..." and "&S2-Verzeichnis festlegen...", with their tool buttons.
+    void followPanelCommands();
     void queueFirstActivation();
     void runFirstActivation();
     void sessionEnding(QSessionManager& manager);
@@ -314,12 +301,13 @@ private:
 
     // Goes after the model, which observes its tree.
     std::unique_ptr<tavrolin::CatalogueSession> m_session;
+    CatalogueAnnouncements* m_announcements = nullptr;
     std::unique_ptr<CatalogueModel> m_model;
     // Prepares the tree's in-place editors; a child of the tree.
     InPlaceEditorGuard* m_inPlaceEditors = nullptr;
+    DetailsPanel* m_details = nullptr;
     ArchiveImport* m_archiveImport = nullptr;
     CampaignPreviewWindow* m_previewWindow = nullptr;
-    MissionListToolTips* m_missionToolTips = nullptr;
     ReadmeWindow* m_readmeWindow = nullptr;
     // The node whose data the details panel shows; m_panelShowsNode tells a node since removed
     // apart from no node at all.
@@ -333,9 +321,6 @@ private:
     bool m_reexpandQueued = false;
     // Until the installed campaign is first known after the start, its group opens for it.
     bool m_expandInstalledGroup = false;
-    // What the panel tells once about keys set aside for an entry, and for which entry.
-    QString m_setAsideNotice;
-    tavrolin::NodePlace m_setAsideEntry;
     // Marks the campaign the game holds; goes before the model and the catalogue.
     std::unique_ptr<InstalledCampaignMarker> m_installedMarker;
 };

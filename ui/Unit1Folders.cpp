@@ -1,4 +1,5 @@
 // The commands that open the directory chooser from the main window.
+#include "ui/DetailsPanel.h"
 #include "ui/Forms.h"
 #include "ui/GameFolderStatusLine.h"
 #include "ui/Unit1.h"
@@ -21,16 +22,7 @@ void TForm1::S2Verzeichnisfestlegen1Click()
 void TForm1::StatusBar1LinkClick()
 {
     // The folder chosen now is the one the install uses, and the chooser's OK fills "&Andere:".
-    // While the panel shows no campaign, the choice is kept but stays disabled, as the panel
-    // keeps it; the box's change handler would enable it.
-    const bool campaignShown = CheckBox1->isEnabled();
-    CheckBox1->setChecked(false);
-    if (!campaignShown) {
-        Label1->setEnabled(false);
-        Edit2->setEnabled(false);
-        S2Verzeichnisfestlegen1->setEnabled(false);
-        ToolButton6->bindTo(S2Verzeichnisfestlegen1);
-    }
+    m_details->useOtherGameFolder();
     QString start = StatusBar1->status().searchStart;
     if (start.isEmpty())
         start = QDir::homePath();

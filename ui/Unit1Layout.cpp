@@ -3,6 +3,7 @@
 
 #include "store/SettingsAccessor.h"
 #include "store/SettingsKeys.h"
+#include "ui/DetailsPanel.h"
 #include "ui/GameFolderStatusLine.h"
 
 #include <QByteArray>
@@ -31,13 +32,8 @@ void TForm1::layOutControls()
     TreeView1->setGeometry(2, 26, 281 + extraWidth, 320 + extraHeight);
     ToolBar1->setGeometry(2, 347 + extraHeight, 596 + extraWidth, 38);
 
-    GroupBox1->setGeometry(287 + extraWidth, 4, 310, 343 + extraHeight);
-    GroupBox3->setGeometry(6, 120, 298, 215 + extraHeight);
-    GroupBox4->setGeometry(59, 30, 185, 130 + extraHeight);
-    CheckListBox1->setGeometry(84, 45, 136, 112 + extraHeight);
-    CheckBox1->move(3, 160 + extraHeight);
-    Label1->move(3, 176 + extraHeight);
-    Edit2->setGeometry(3, 190 + extraHeight, 291, 21);
+    // The panel lays out its own controls for its height.
+    m_details->setGeometry(287 + extraWidth, 4, 310, DetailsPanel::DefaultHeight + extraHeight);
 }
 
 // The store rather than a settings file of Qt's own: it already holds every setting of the

@@ -1,6 +1,7 @@
 // The campaign preview, opened through the "&Datei" menu or the tree's context menu.
 #include "catalogue/CatalogueNode.h"
 #include "ui/CampaignPreviewWindow.h"
+#include "ui/CatalogueAnnouncements.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Unit1.h"
 
@@ -11,8 +12,9 @@ void TForm1::Kampagnenvorschau1Click()
 {
     if (!m_previewWindow) {
         m_previewWindow = new CampaignPreviewWindow(this);
-        // Once the handler that changed the selection is done, which may store the new node's
-        // folder only after selecting it.
+        // It shows the selected entry as the catalogue says it is: it follows the selection and
+        // whatever the session announces (a rename, a folder stored, the file loaded anew), once
+        // the handler that made the change is done.
         const auto follow = [this] {
             QTimer::singleShot(0, m_previewWindow,
                                [this] { guarded([this] { followSelectionInPreview(); }); });
@@ -20,7 +22,9 @@ void TForm1::Kampagnenvorschau1Click()
         QItemSelectionModel* selection = TreeView1->selectionModel();
         connect(selection, &QItemSelectionModel::currentChanged, m_previewWindow, follow);
         connect(selection, &QItemSelectionModel::selectionChanged, m_previewWindow, follow);
-        connect(ToolButton9, &QToolButton::clicked, m_previewWindow, follow);
+        connect(m_announcements, &CatalogueAnnouncements::edited, m_previewWindow, follow);
+        connect(m_announcements, &CatalogueAnnouncements::reloaded, m_previewWindow, follow);
+        connect(m_announcements, &CatalogueAnnouncements::entryFolderStored, m_previewWindow, follow);
     }
     const bool wasOpen = m_previewWindow->isVisible();
     m_previewWindow->show();

@@ -1,6 +1,7 @@
 #include "ui/Unit2.h"
 
 #include "install/MissionFileSet.h"
+#include "ui/DetailsPanel.h"
 #include "ui/Forms.h"
 #include "ui/HandlerGuard.h"
 #include "ui/MessageDialog.h"
@@ -149,7 +150,7 @@ void TForm2::ToolButton1Click()
             // The next showing stands where the choice was made.
             DirectoryListBox1->setDirectory(chosen);
         }
-        Form1->Edit2->setText(chosen);
+        Form1->detailsPanel()->setOtherGameFolder(chosen);
         break;
     }
     case CampaignFolder:
@@ -159,7 +160,7 @@ void TForm2::ToolButton1Click()
                 MessageDialog::Kind::Error, MessageDialog::Ok);
             return;
         }
-        Form1->Kam_Verz->setText(folder);
+        Form1->detailsPanel()->setCampaignFolderText(folder);
         break;
     default:
         // The install run makes its own tests of the backup folder.

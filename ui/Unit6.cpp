@@ -3,6 +3,7 @@
 #include "gamefinder/GameFolderLookup.h"
 #include "install/FileSystem.h"
 #include "install/InstallRun.h"
+#include "ui/DetailsPanel.h"
 #include "ui/Forms.h"
 #include "ui/HandlerGuard.h"
 #include "ui/InstallDialogAdapter.h"
@@ -188,9 +189,9 @@ void TForm6::done(int)
 void TForm6::FormActivate()
 {
     proposeBackupFolder();
-    if (!Form1->CheckBox1->isChecked()) {
+    if (!Form1->detailsPanel()->usesRegistryGameFolder()) {
         // The directory chooser tested this folder when the user chose it.
-        m_gameDirectory = Form1->Edit2->text().toStdString();
+        m_gameDirectory = Form1->detailsPanel()->otherGameFolder().toStdString();
         return;
     }
     // Our store first, then the user's Wine prefixes. A value in our store that is not text
@@ -272,10 +273,8 @@ void TForm6::ToolButton2Click()
         return;
     tavrolin::install::InstallRequest request;
     request.gameDirectory = m_gameDirectory;
-    request.campaignDirectory = Form1->Kam_Verz->text().toStdString();
-    for (int mission = 0; mission < tavrolin::install::MissionCount; ++mission)
-        request.missions[mission] =
-            Form1->CheckListBox1->item(mission)->checkState() == Qt::Checked;
+    request.campaignDirectory = Form1->detailsPanel()->campaignFolder();
+    request.missions = Form1->detailsPanel()->missions();
     InstallDialogAdapter dialog(*this, *Form1);
     tavrolin::install::runInstall(request, dialog, Form1->session());
 }

@@ -9,6 +9,7 @@
 #include "ui/MessageDialog.h"
 #include "ui/MessageDialogWindow.h"
 #include "ui/Unit1.h"
+#include "ui/support/DetailsPanelControls.h"
 #include "ui/support/CatalogueOutline.h"
 #include "ui/support/MissionFolders.h"
 #include "ui/support/UiTestEnvironment.h"
@@ -170,7 +171,7 @@ void ArchiveImportTest::menuEntry_addsIntoTheSelectedNodesTopLevelGroupAndShowsI
     QVERIFY(m_env->readFile(QStringLiteral("start/Campaigns.itm")).contains("\tInselwelt\r\n"));
     // Selected and shown as after a click: ready to install.
     QCOMPARE(Form1->selectedNode(), node(QStringLiteral(">Inselwelt")));
-    QCOMPARE(Form1->Kam_Verz->text(), folder);
+    QCOMPARE(panel::Kam_Verz()->text(), folder);
     QVERIFY(Form1->Installieren1->isEnabled());
     QVERIFY(MessageDialog::history().isEmpty());
 }

@@ -9,6 +9,7 @@
 #include "ui/Forms.h"
 #include "ui/MissionListToolTips.h"
 #include "ui/Unit1.h"
+#include "ui/support/DetailsPanelControls.h"
 #include "ui/support/UiTestEnvironment.h"
 
 #include <QAccessible>
@@ -70,7 +71,7 @@ bool shown()
 
 QString toolTipOf(int row)
 {
-    return Form1->CheckListBox1->item(row)->toolTip();
+    return panel::CheckListBox1()->item(row)->toolTip();
 }
 
 const QString DamagedMap = QStringLiteral("Karte beschädigt: Block 10 ist abgeschnitten");

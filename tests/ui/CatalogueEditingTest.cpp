@@ -11,6 +11,7 @@
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
 #include "ui/Unit5.h"
+#include "ui/support/DetailsPanelControls.h"
 #include "ui/support/CatalogueOutline.h"
 #include "ui/support/StoredNodeKeys.h"
 #include "ui/support/UiTestEnvironment.h"
@@ -276,16 +277,16 @@ void CatalogueEditingTest::rightClick_selectsBeforeTheMenuOpensAndThePanelFollow
     Form1->PopupMenu1->close();
     QTRY_VERIFY(!Form1->PopupMenu1->isVisible());
     // The details panel shows the node the menu acts on, as after a click.
-    QCOMPARE(Form1->Kam_Verz->text(), QStringLiteral("b"));
-    QVERIFY(Form1->ToolButton9->isEnabled());
+    QCOMPARE(panel::Kam_Verz()->text(), QStringLiteral("b"));
+    QVERIFY(panel::ToolButton9()->isEnabled());
 
     const QPoint below = viewport->mapTo(Form1, QPoint(10, viewport->height() - 4));
     QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, Qt::NoModifier, below);
     QTRY_VERIFY(Form1->PopupMenu1->isVisible());
     QCOMPARE(shownWithMenu, nullptr);
     Form1->PopupMenu1->close();
-    QTRY_COMPARE(Form1->Kam_Verz->text(), QString());
-    QVERIFY(!Form1->ToolButton9->isEnabled());
+    QTRY_COMPARE(panel::Kam_Verz()->text(), QString());
+    QVERIFY(!panel::ToolButton9()->isEnabled());
 }
 
 // Collapse -------------------------------------------------------------------------------------
@@ -837,13 +838,13 @@ void CatalogueEditingTest::deleteKey_inAnotherField_deletesACharacter()
 {
     start();
     Form1->setSelectedNode(node(QStringLiteral(">A")));
-    Form1->Kam_Verz->setEnabled(true);
-    Form1->Kam_Verz->setText(QStringLiteral("C:\\Spiele"));
-    Form1->Kam_Verz->setFocus();
-    QTRY_VERIFY(Form1->Kam_Verz->hasFocus());
-    Form1->Kam_Verz->setCursorPosition(0);
-    QTest::keyClick(Form1->Kam_Verz, Qt::Key_Delete);
-    QCOMPARE(Form1->Kam_Verz->text(), QStringLiteral(":\\Spiele"));
+    panel::Kam_Verz()->setEnabled(true);
+    panel::Kam_Verz()->setText(QStringLiteral("C:\\Spiele"));
+    panel::Kam_Verz()->setFocus();
+    QTRY_VERIFY(panel::Kam_Verz()->hasFocus());
+    panel::Kam_Verz()->setCursorPosition(0);
+    QTest::keyClick(panel::Kam_Verz(), Qt::Key_Delete);
+    QCOMPARE(panel::Kam_Verz()->text(), QStringLiteral(":\\Spiele"));
     QVERIFY(MessageDialog::history().isEmpty());
     QCOMPARE(Form1->catalogue().nodeCount(), 7);
 }
@@ -864,7 +865,7 @@ void CatalogueEditingTest::buildRenameDeleteAndRestart_keepsEveryFolderWithItsNo
     const auto shownFolder = [](CatalogueNode* campaign) {
         Form1->setSelectedNode(campaign);
         Form1->TreeView1Click();
-        return Form1->Kam_Verz->text();
+        return panel::Kam_Verz()->text();
     };
 
     addNode(HauptItem, QStringLiteral("Kampagnen"));
@@ -876,9 +877,9 @@ void CatalogueEditingTest::buildRenameDeleteAndRestart_keepsEveryFolderWithItsNo
                                 QStringLiteral("Dritte"), QStringLiteral("Vierte")}) {
         MessageDialog::setNextAnswer(MessageDialog::ResultOk); // no folder stored yet
         shownFolder(node(QStringLiteral(">") + text));
-        Form1->Kam_Verz->setText(folderOf(text));
+        panel::Kam_Verz()->setText(folderOf(text));
         MessageDialog::setNextAnswer(MessageDialog::ResultOk); // "Gespeichert!"
-        Form1->ToolButton9->click();
+        panel::ToolButton9()->click();
     }
 
     acceptEdit(beginRename(QStringLiteral(">Zweite")), QStringLiteral("Zwei neu"));

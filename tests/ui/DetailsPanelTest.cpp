@@ -7,10 +7,17 @@
 #include "ui/Forms.h"
 #include "ui/MessageDialog.h"
 #include "ui/Unit1.h"
+#include "ui/support/DetailsPanelControls.h"
+#include "ui/support/MissionFolders.h"
 #include "ui/support/UiTestEnvironment.h"
 
+#include "ui/Unit2.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -85,6 +92,10 @@ private slots:
     void delete_ofTheShownCampaign_thePanelShowsTheNewSelection();
     void save_storesTheFolderAndEnablesTheInstall();
     void save_refusesEmptyFieldAndMissingNode();
+    void save_saysWhatTheFolderLacks_data();
+    void save_saysWhatTheFolderLacks();
+    void registryBox_isKeptAcrossStarts_data();
+    void registryBox_isKeptAcrossStarts();
     void checkBox1_switchesTheAlternativeGameFolder();
     void checkBox2_switchesTheMissionList();
     void edit2_storesEveryChange_aResetKeepsItAndStoresNothing();
@@ -137,11 +148,11 @@ void DetailsPanelTest::refresh_setsThePanelByNodeClass()
     QFETCH(QString, folder);
 
     clickNode(nodeAt({0, 0}));
-    QCOMPARE(Form1->Kam_Verz->text(), QStringLiteral("/spiele/original"));
-    Form1->CheckBox2->setChecked(false);
-    Form1->CheckListBox1->item(2)->setCheckState(Qt::Unchecked);
-    Form1->CheckBox1->setChecked(false);
-    Form1->Edit2->setText(QStringLiteral("/spiele/s2"));
+    QCOMPARE(panel::Kam_Verz()->text(), QStringLiteral("/spiele/original"));
+    panel::CheckBox2()->setChecked(false);
+    panel::CheckListBox1()->item(2)->setCheckState(Qt::Unchecked);
+    panel::CheckBox1()->setChecked(false);
+    panel::Edit2()->setText(QStringLiteral("/spiele/s2"));
     MessageDialog::clearHistory();
 
     tavrolin::CatalogueNode* node = nodeAt(rows);
@@ -157,22 +168,22 @@ void DetailsPanelTest::refresh_setsThePanelByNodeClass()
     if (nodeClass == NodeClass::Unconfigured)
         QCOMPARE(MessageDialog::history().first().kind, MessageDialog::Kind::Information);
 
-    QCOMPARE(Form1->Kam_Verz->isEnabled(), folderField);
-    QCOMPARE(Form1->Kam_Verz->text(), folder);
-    QCOMPARE(Form1->ToolButton8->isEnabled(), folderField);
-    QCOMPARE(Form1->ToolButton9->isEnabled(), configured);
-    QCOMPARE(Form1->CheckBox2->isEnabled(), configured);
-    QCOMPARE(Form1->CheckBox2->isChecked(), !configured);
-    QCOMPARE(Form1->CheckListBox1->isEnabled(), configured);
+    QCOMPARE(panel::Kam_Verz()->isEnabled(), folderField);
+    QCOMPARE(panel::Kam_Verz()->text(), folder);
+    QCOMPARE(panel::ToolButton8()->isEnabled(), folderField);
+    QCOMPARE(panel::ToolButton9()->isEnabled(), configured);
+    QCOMPARE(panel::CheckBox2()->isEnabled(), configured);
+    QCOMPARE(panel::CheckBox2()->isChecked(), !configured);
+    QCOMPARE(panel::CheckListBox1()->isEnabled(), configured);
     for (int row = 0; row < 10; ++row)
-        QCOMPARE(Form1->CheckListBox1->item(row)->checkState(),
+        QCOMPARE(panel::CheckListBox1()->item(row)->checkState(),
                  configured && row == 2 ? Qt::Unchecked : Qt::Checked);
     // The game folder choice stays what the user made it; only a campaign lets it be changed.
-    QCOMPARE(Form1->CheckBox1->isEnabled(), configured);
-    QVERIFY(!Form1->CheckBox1->isChecked());
-    QCOMPARE(Form1->Label1->isEnabled(), configured);
-    QCOMPARE(Form1->Edit2->isEnabled(), configured);
-    QCOMPARE(Form1->Edit2->text(), QStringLiteral("/spiele/s2"));
+    QCOMPARE(panel::CheckBox1()->isEnabled(), configured);
+    QVERIFY(!panel::CheckBox1()->isChecked());
+    QCOMPARE(panel::Label1()->isEnabled(), configured);
+    QCOMPARE(panel::Edit2()->isEnabled(), configured);
+    QCOMPARE(panel::Edit2()->text(), QStringLiteral("/spiele/s2"));
     QCOMPARE(UiTestEnvironment::readSetting(GameFolderKey, "S2-Path"), std::string("/spiele/s2"));
     QCOMPARE(Form1->Installieren1->isEnabled(), configured);
     QCOMPARE(Form1->ToolButton5->isEnabled(), configured);
@@ -188,8 +199,8 @@ void DetailsPanelTest::refresh_unconfiguredCampaignAsksAtEveryClick()
         QCOMPARE(MessageDialog::history().size(), click);
     }
     // The user types the folder: "Sp&eichern" follows the text.
-    QTest::keyClicks(Form1->Kam_Verz, QStringLiteral("/kampagnen/morvanta"));
-    QVERIFY(Form1->ToolButton9->isEnabled());
+    QTest::keyClicks(panel::Kam_Verz(), QStringLiteral("/kampagnen/morvanta"));
+    QVERIFY(panel::ToolButton9()->isEnabled());
     QVERIFY(!Form1->Installieren1->isEnabled());
 }
 
@@ -208,9 +219,9 @@ void DetailsPanelTest::refresh_unreadableFolderValueStopsWithEmptyField()
     QCOMPARE(ErrorBox::history().size(), 1);
     QVERIFY2(ErrorBox::history().first().contains(QStringLiteral("Ungültiger Datentyp")),
              qPrintable(ErrorBox::history().first()));
-    QVERIFY(Form1->Kam_Verz->isEnabled());
-    QCOMPARE(Form1->Kam_Verz->text(), QString());
-    QVERIFY(!Form1->ToolButton9->isEnabled());
+    QVERIFY(panel::Kam_Verz()->isEnabled());
+    QCOMPARE(panel::Kam_Verz()->text(), QString());
+    QVERIFY(!panel::ToolButton9()->isEnabled());
     QVERIFY(!Form1->Installieren1->isEnabled());
 }
 
@@ -222,15 +233,15 @@ void DetailsPanelTest::refresh_followsKeysAndRightClicks()
     Form1->TreeView1->setFocus();
     QTest::keyClick(Form1->TreeView1, Qt::Key_Down);
     QCOMPARE(Form1->selectedNode(), nodeAt({1}));
-    QTRY_COMPARE(Form1->Kam_Verz->text(), QStringLiteral("/kampagnen"));
+    QTRY_COMPARE(panel::Kam_Verz()->text(), QStringLiteral("/kampagnen"));
     QVERIFY(Form1->Installieren1->isEnabled());
 
     Form1->TreeView1->expand(Form1->catalogueModel()->indexOf(nodeAt({1})));
     QTest::keyClick(Form1->TreeView1, Qt::Key_Down);
     QCOMPARE(Form1->selectedNode(), nodeAt({1, 0}));
     QTRY_VERIFY(!Form1->Installieren1->isEnabled());
-    QVERIFY(Form1->Kam_Verz->isEnabled());
-    QCOMPARE(Form1->Kam_Verz->text(), QString());
+    QVERIFY(panel::Kam_Verz()->isEnabled());
+    QCOMPARE(panel::Kam_Verz()->text(), QString());
 
     // A right click onto a group.
     const QRect selwaric =
@@ -240,17 +251,17 @@ void DetailsPanelTest::refresh_followsKeysAndRightClicks()
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
     QCOMPARE(Form1->selectedNode(), nodeAt({1, 1}));
-    QTRY_VERIFY(!Form1->Kam_Verz->isEnabled());
-    QCOMPARE(Form1->Kam_Verz->text(), QString());
+    QTRY_VERIFY(!panel::Kam_Verz()->isEnabled());
+    QCOMPARE(panel::Kam_Verz()->text(), QString());
     QVERIFY(MessageDialog::history().isEmpty());
 
     // Back to the campaign without folder by key: its folder is typed and saved under its key.
     Form1->TreeView1->setFocus();
     QTest::keyClick(Form1->TreeView1, Qt::Key_Up);
-    QTRY_VERIFY(Form1->Kam_Verz->isEnabled());
-    QTest::keyClicks(Form1->Kam_Verz, QStringLiteral("/kampagnen/morvanta"));
+    QTRY_VERIFY(panel::Kam_Verz()->isEnabled());
+    QTest::keyClicks(panel::Kam_Verz(), QStringLiteral("/kampagnen/morvanta"));
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
-    QTest::mouseClick(Form1->ToolButton9, Qt::LeftButton);
+    QTest::mouseClick(panel::ToolButton9(), Qt::LeftButton);
     QCOMPARE(UiTestEnvironment::readSetting(NodeKeys + "Morvanta10", "Path"),
              std::string("/kampagnen/morvanta"));
 }
@@ -261,18 +272,18 @@ void DetailsPanelTest::delete_ofTheShownCampaign_thePanelShowsTheNewSelection()
 {
     UiTestEnvironment::writeSetting(NodeKeys + "Morvanta10", "Path", "/kampagnen/morvanta");
     clickNode(nodeAt({1, 0}));
-    QCOMPARE(Form1->Kam_Verz->text(), QStringLiteral("/kampagnen/morvanta"));
+    QCOMPARE(panel::Kam_Verz()->text(), QStringLiteral("/kampagnen/morvanta"));
     MessageDialog::setNextAnswer(MessageDialog::ResultYes);
     Form1->GewhltenKnotenlschen1->trigger();
 
     tavrolin::CatalogueNode* selected = Form1->selectedNode();
     QVERIFY(selected);
-    QTRY_VERIFY(Form1->Kam_Verz->text() != QStringLiteral("/kampagnen/morvanta"));
-    const QString shown = Form1->Kam_Verz->text();
+    QTRY_VERIFY(panel::Kam_Verz()->text() != QStringLiteral("/kampagnen/morvanta"));
+    const QString shown = panel::Kam_Verz()->text();
     const bool installable = Form1->Installieren1->isEnabled();
     // As a click on the node selected now shows it.
     clickNode(selected);
-    QCOMPARE(shown, Form1->Kam_Verz->text());
+    QCOMPARE(shown, panel::Kam_Verz()->text());
     QCOMPARE(installable, Form1->Installieren1->isEnabled());
 }
 
@@ -280,20 +291,23 @@ void DetailsPanelTest::save_storesTheFolderAndEnablesTheInstall()
 {
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
     clickNode(nodeAt({1, 0}));
-    QVERIFY(!Form1->ToolButton9->isEnabled());
-    QTest::keyClicks(Form1->Kam_Verz, QStringLiteral("C:\\gibt es nicht\\"));
+    QVERIFY(!panel::ToolButton9()->isEnabled());
+    QTest::keyClicks(panel::Kam_Verz(), QStringLiteral("C:\\gibt es nicht\\"));
 
     MessageDialog::clearHistory();
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
-    QTest::mouseClick(Form1->ToolButton9, Qt::LeftButton);
+    QTest::mouseClick(panel::ToolButton9(), Qt::LeftButton);
 
-    QCOMPARE(messageTexts(), QStringList{QStringLiteral("Gespeichert!")});
-    QCOMPARE(MessageDialog::history().first().kind, MessageDialog::Kind::Information);
-    // Stored as typed, without a test of the folder.
+    // Stored as typed, and the user hears that the folder is not there.
+    QCOMPARE(messageTexts(),
+             QStringList{QStringLiteral("Gespeichert! Den Ordner \"C:\\gibt es nicht\\\" gibt es "
+                                        "aber nicht: Die Installation fände die Kampagne dort "
+                                        "nicht.")});
+    QCOMPARE(MessageDialog::history().first().kind, MessageDialog::Kind::Warning);
     QCOMPARE(UiTestEnvironment::readSetting(NodeKeys + "Morvanta10", "Path"),
              std::string("C:\\gibt es nicht\\"));
     // Installable at once, with the boxes still ticked.
-    for (QCheckBox* box : {Form1->CheckBox1, Form1->CheckBox2}) {
+    for (QCheckBox* box : {panel::CheckBox1(), panel::CheckBox2()}) {
         QVERIFY(box->isEnabled());
         QVERIFY(box->isChecked());
     }
@@ -302,39 +316,125 @@ void DetailsPanelTest::save_storesTheFolderAndEnablesTheInstall()
     QVERIFY(!Form1->S2Verzeichnisfestlegen1->isEnabled());
 }
 
+void DetailsPanelTest::save_saysWhatTheFolderLacks_data()
+{
+    QTest::addColumn<int>("removedFiles"); // of the campaign's 31, from the last
+    QTest::addColumn<QString>("expected"); // the message, "%1" for the folder
+    QTest::addColumn<bool>("warning");
+
+    QTest::newRow("a whole campaign") << 0 << QStringLiteral("Gespeichert!") << false;
+    QTest::newRow("two files missing: named")
+        << 2
+        << QStringLiteral("Gespeichert! Im Ordner \"%1\" fehlen aber Dateien der Kampagne: "
+                          "Txt%2Miss_009.ger, Txt%2Ongame.ger")
+        << true;
+    QTest::newRow("a folder without a campaign")
+        << MissionFolders::memberCount()
+        << QStringLiteral("Gespeichert! Im Ordner \"%1\" liegt aber keine Kampagne: Es fehlen die "
+                          "Ordner Maps, Missions und Txt mit den Dateien der Missionen.")
+        << true;
+}
+
+// "Sp&eichern" stores what the field holds, and says what the folder lacks of a campaign, naming
+// the files, instead of a plain "Gespeichert!".
+void DetailsPanelTest::save_saysWhatTheFolderLacks()
+{
+    QFETCH(int, removedFiles);
+    QFETCH(QString, expected);
+    QFETCH(bool, warning);
+    MissionFolders::writeCampaignFolder(*m_env, QStringLiteral("kampagne"), "k");
+    for (int member = MissionFolders::memberCount() - removedFiles;
+         member < MissionFolders::memberCount(); ++member)
+        QVERIFY(QFile::remove(
+            m_env->path(MissionFolders::campaignFile(QStringLiteral("kampagne"), member))));
+    const QString folder = m_env->path(QStringLiteral("kampagne"));
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    clickNode(nodeAt({1, 0}));
+    panel::Kam_Verz()->setText(folder);
+    MessageDialog::clearHistory();
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    QTest::mouseClick(panel::ToolButton9(), Qt::LeftButton);
+    QCOMPARE(messageTexts(), QStringList{QString(expected)
+                                             .replace(QStringLiteral("%1"), folder)
+                                             .replace(QStringLiteral("%2"), QDir::separator())});
+    QCOMPARE(MessageDialog::history().first().kind,
+             warning ? MessageDialog::Kind::Warning : MessageDialog::Kind::Information);
+    QCOMPARE(QString::fromStdString(
+                 UiTestEnvironment::readSetting(NodeKeys + "Morvanta10", "Path")),
+             folder);
+    QVERIFY(Form1->Installieren1->isEnabled());
+}
+
+void DetailsPanelTest::registryBox_isKeptAcrossStarts_data()
+{
+    QTest::addColumn<bool>("byTheStatusLine");
+    QTest::newRow("unticked by a click") << false;
+    QTest::newRow("unticked by the status line's fix") << true;
+}
+
+// The registry box keeps the user's choice across starts, beside "S2-Path": unticked, the next
+// start uses "&Andere:" again instead of the registry's game.
+void DetailsPanelTest::registryBox_isKeptAcrossStarts()
+{
+    QFETCH(bool, byTheStatusLine);
+    clickNode(nodeAt({0, 0}));
+    QVERIFY(panel::CheckBox1()->isChecked());
+    if (byTheStatusLine) {
+        QTimer::singleShot(0, [] { Form2->ToolButton2->click(); }); // "Abbruch" of the chooser
+        Form1->StatusBar1LinkClick();
+    } else {
+        QTest::mouseClick(panel::CheckBox1(), Qt::LeftButton);
+    }
+    QVERIFY(!panel::CheckBox1()->isChecked());
+    QCOMPARE(UiTestEnvironment::readSetting(GameFolderKey, "Registry verwenden"), std::string("0"));
+
+    m_env->stopApplication();
+    QVERIFY(m_env->startApplication());
+    QVERIFY(!panel::CheckBox1()->isChecked());
+    clickNode(nodeAt({0, 0}));
+    QVERIFY(panel::Edit2()->isEnabled());
+    QVERIFY(Form1->S2Verzeichnisfestlegen1->isEnabled());
+
+    // Ticked again, and so at the next start.
+    QTest::mouseClick(panel::CheckBox1(), Qt::LeftButton);
+    m_env->stopApplication();
+    QVERIFY(m_env->startApplication());
+    QVERIFY(panel::CheckBox1()->isChecked());
+}
+
 void DetailsPanelTest::save_refusesEmptyFieldAndMissingNode()
 {
     // A configured campaign whose key holds no "Path".
     UiTestEnvironment::writeSetting(NodeKeys + "Morvanta10", "Anderes", "x");
     clickNode(nodeAt({1, 0}));
-    QCOMPARE(Form1->Kam_Verz->text(), QString());
-    QVERIFY(Form1->ToolButton9->isEnabled());
+    QCOMPARE(panel::Kam_Verz()->text(), QString());
+    QVERIFY(panel::ToolButton9()->isEnabled());
     QVERIFY(Form1->Installieren1->isEnabled());
 
     const QString noFolder = QStringLiteral("Keine Verzeichnisangabe vorhanden!");
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
-    QTest::mouseClick(Form1->ToolButton9, Qt::LeftButton);
+    QTest::mouseClick(panel::ToolButton9(), Qt::LeftButton);
     QCOMPARE(messageTexts(), QStringList{noFolder});
     QVERIFY(!UiTestEnvironment::hasValue(NodeKeys + "Morvanta10", "Path"));
 
     // Text typed and removed again: the button stays, the save refuses.
-    QTest::keyClicks(Form1->Kam_Verz, QStringLiteral("ab"));
-    Form1->Kam_Verz->clear();
-    QVERIFY(Form1->ToolButton9->isEnabled());
+    QTest::keyClicks(panel::Kam_Verz(), QStringLiteral("ab"));
+    panel::Kam_Verz()->clear();
+    QVERIFY(panel::ToolButton9()->isEnabled());
     MessageDialog::clearHistory();
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
-    QTest::mouseClick(Form1->ToolButton9, Qt::LeftButton);
+    QTest::mouseClick(panel::ToolButton9(), Qt::LeftButton);
     QCOMPARE(messageTexts(), QStringList{noFolder});
 
     // No node selected (a right click beside the nodes): the panel follows, and a save chosen
     // before it caught up only brings it up to date. Nothing is written.
     clickNode(nodeAt({0, 0}));
     Form1->clearSelection();
-    Form1->Kam_Verz->setText(QStringLiteral("/woanders"));
+    panel::Kam_Verz()->setText(QStringLiteral("/woanders"));
     MessageDialog::clearHistory();
     Form1->ToolButton9Click();
-    QVERIFY(!Form1->ToolButton9->isEnabled());
-    QVERIFY(!Form1->Kam_Verz->isEnabled());
+    QVERIFY(!panel::ToolButton9()->isEnabled());
+    QVERIFY(!panel::Kam_Verz()->isEnabled());
     QVERIFY(MessageDialog::history().isEmpty());
     QCOMPARE(UiTestEnvironment::readSetting(NodeKeys + "Die Siedler II10", "Path"),
              std::string("/spiele/original"));
@@ -343,18 +443,18 @@ void DetailsPanelTest::save_refusesEmptyFieldAndMissingNode()
 void DetailsPanelTest::checkBox1_switchesTheAlternativeGameFolder()
 {
     clickNode(nodeAt({0, 0}));
-    QTest::mouseClick(Form1->CheckBox1, Qt::LeftButton);
-    QVERIFY(!Form1->CheckBox1->isChecked());
+    QTest::mouseClick(panel::CheckBox1(), Qt::LeftButton);
+    QVERIFY(!panel::CheckBox1()->isChecked());
     for (bool enabled :
-         {Form1->Label1->isEnabled(), Form1->Edit2->isEnabled(),
+         {panel::Label1()->isEnabled(), panel::Edit2()->isEnabled(),
           Form1->S2Verzeichnisfestlegen1->isEnabled(), Form1->ToolButton6->isEnabled()})
         QVERIFY(enabled);
     // Read-only: the folder comes from the directory chooser.
-    QVERIFY(Form1->Edit2->isReadOnly());
+    QVERIFY(panel::Edit2()->isReadOnly());
 
-    QTest::mouseClick(Form1->CheckBox1, Qt::LeftButton);
+    QTest::mouseClick(panel::CheckBox1(), Qt::LeftButton);
     for (bool enabled :
-         {Form1->Label1->isEnabled(), Form1->Edit2->isEnabled(),
+         {panel::Label1()->isEnabled(), panel::Edit2()->isEnabled(),
           Form1->S2Verzeichnisfestlegen1->isEnabled(), Form1->ToolButton6->isEnabled()})
         QVERIFY(!enabled);
 }
@@ -362,25 +462,25 @@ void DetailsPanelTest::checkBox1_switchesTheAlternativeGameFolder()
 void DetailsPanelTest::checkBox2_switchesTheMissionList()
 {
     clickNode(nodeAt({0, 0}));
-    QTest::mouseClick(Form1->CheckBox2, Qt::LeftButton);
-    QVERIFY(Form1->CheckListBox1->isEnabled());
+    QTest::mouseClick(panel::CheckBox2(), Qt::LeftButton);
+    QVERIFY(panel::CheckListBox1()->isEnabled());
     // The user starts from all ten marked and unmarks some.
     for (int row = 0; row < 10; ++row)
-        QCOMPARE(Form1->CheckListBox1->item(row)->checkState(), Qt::Checked);
-    Form1->CheckListBox1->item(0)->setCheckState(Qt::Unchecked);
-    Form1->CheckListBox1->item(9)->setCheckState(Qt::Unchecked);
+        QCOMPARE(panel::CheckListBox1()->item(row)->checkState(), Qt::Checked);
+    panel::CheckListBox1()->item(0)->setCheckState(Qt::Unchecked);
+    panel::CheckListBox1()->item(9)->setCheckState(Qt::Unchecked);
 
-    QTest::mouseClick(Form1->CheckBox2, Qt::LeftButton);
-    QVERIFY(!Form1->CheckListBox1->isEnabled());
+    QTest::mouseClick(panel::CheckBox2(), Qt::LeftButton);
+    QVERIFY(!panel::CheckListBox1()->isEnabled());
     for (int row = 0; row < 10; ++row)
-        QCOMPARE(Form1->CheckListBox1->item(row)->checkState(), Qt::Checked);
+        QCOMPARE(panel::CheckListBox1()->item(row)->checkState(), Qt::Checked);
 }
 
 void DetailsPanelTest::edit2_storesEveryChange_aResetKeepsItAndStoresNothing()
 {
     clickNode(nodeAt({0, 0}));
-    QTest::mouseClick(Form1->CheckBox1, Qt::LeftButton);
-    Form1->Edit2->setText(QStringLiteral("/spiele/s2"));
+    QTest::mouseClick(panel::CheckBox1(), Qt::LeftButton);
+    panel::Edit2()->setText(QStringLiteral("/spiele/s2"));
     QCOMPARE(UiTestEnvironment::readSetting(GameFolderKey, "S2-Path"), std::string("/spiele/s2"));
 
     // A group and no node at all disable the choice and leave it, in the field and the store,
@@ -391,34 +491,34 @@ void DetailsPanelTest::edit2_storesEveryChange_aResetKeepsItAndStoresNothing()
     }
     for (const QList<int>& rows : {QList<int>{0}, QList<int>{}, QList<int>{2}}) {
         clickNode(nodeAt(rows));
-        QVERIFY(!Form1->CheckBox1->isEnabled());
-        QVERIFY(!Form1->CheckBox1->isChecked());
-        QVERIFY(!Form1->Edit2->isEnabled());
-        QVERIFY(!Form1->Label1->isEnabled());
+        QVERIFY(!panel::CheckBox1()->isEnabled());
+        QVERIFY(!panel::CheckBox1()->isChecked());
+        QVERIFY(!panel::Edit2()->isEnabled());
+        QVERIFY(!panel::Label1()->isEnabled());
         QVERIFY(!Form1->S2Verzeichnisfestlegen1->isEnabled());
-        QCOMPARE(Form1->Edit2->text(), QStringLiteral("/spiele/s2"));
+        QCOMPARE(panel::Edit2()->text(), QStringLiteral("/spiele/s2"));
     }
     QVERIFY(!UiTestEnvironment::keyExists(GameFolderKey));
 
     // Back on a campaign the choice shows again, ready to change.
     clickNode(nodeAt({1, 1, 0}));
-    QVERIFY(Form1->CheckBox1->isEnabled());
-    QVERIFY(!Form1->CheckBox1->isChecked());
+    QVERIFY(panel::CheckBox1()->isEnabled());
+    QVERIFY(!panel::CheckBox1()->isChecked());
     for (bool enabled :
-         {Form1->Label1->isEnabled(), Form1->Edit2->isEnabled(),
+         {panel::Label1()->isEnabled(), panel::Edit2()->isEnabled(),
           Form1->S2Verzeichnisfestlegen1->isEnabled(), Form1->ToolButton6->isEnabled()})
         QVERIFY(enabled);
-    QCOMPARE(Form1->Edit2->text(), QStringLiteral("/spiele/s2"));
+    QCOMPARE(panel::Edit2()->text(), QStringLiteral("/spiele/s2"));
 
     // So it is after saving the folder of a campaign that had none.
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
     clickNode(nodeAt({1, 0}));
-    QVERIFY(!Form1->Edit2->isEnabled());
-    QTest::keyClicks(Form1->Kam_Verz, QStringLiteral("/kampagnen/morvanta"));
+    QVERIFY(!panel::Edit2()->isEnabled());
+    QTest::keyClicks(panel::Kam_Verz(), QStringLiteral("/kampagnen/morvanta"));
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
-    QTest::mouseClick(Form1->ToolButton9, Qt::LeftButton);
-    QVERIFY(!Form1->CheckBox1->isChecked());
-    QVERIFY(Form1->Edit2->isEnabled());
+    QTest::mouseClick(panel::ToolButton9(), Qt::LeftButton);
+    QVERIFY(!panel::CheckBox1()->isChecked());
+    QVERIFY(panel::Edit2()->isEnabled());
     QVERIFY(Form1->S2Verzeichnisfestlegen1->isEnabled());
     QVERIFY(Form1->ToolButton6->isEnabled());
 }
@@ -448,12 +548,12 @@ void DetailsPanelTest::refresh_namesTheOtherNodeThatSharesTheKey()
     };
     for (const auto& row : cases) {
         clickNode(nodeAt(row.rows));
-        QCOMPARE(Form1->KeyClashNotice->isVisible(), !row.other.isEmpty());
+        QCOMPARE(panel::KeyClashNotice()->isVisible(), !row.other.isEmpty());
         if (!row.other.isEmpty()) {
-            const QString notice = Form1->KeyClashNotice->text() + Form1->KeyClashNotice->toolTip();
+            const QString notice = panel::KeyClashNotice()->text() + panel::KeyClashNotice()->toolTip();
             QVERIFY2(notice.contains(QLatin1Char('"') + row.other + QLatin1Char('"')),
                      qPrintable(notice));
-            QCOMPARE(Form1->Kam_Verz->text(), QStringLiteral("/kampagnen/insel"));
+            QCOMPARE(panel::Kam_Verz()->text(), QStringLiteral("/kampagnen/insel"));
         }
     }
     QVERIFY(MessageDialog::history().isEmpty());

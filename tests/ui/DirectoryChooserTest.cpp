@@ -5,6 +5,7 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit6.h"
+#include "ui/support/DetailsPanelControls.h"
 #include "ui/support/UiTestEnvironment.h"
 #include "ui/widgets/DirectoryListBox.h"
 #include "ui/widgets/DriveComboBox.h"
@@ -444,7 +445,7 @@ void DirectoryChooserTest::ok_testsTheModeAndWritesItsField()
     const bool root = entries == QStringList{QStringLiteral("/")};
     const QString folder =
         root ? systemRoot() : makeFolder(QStringLiteral("gewaehlt"), entries);
-    QLineEdit* fields[] = {Form1->Kam_Verz, Form1->Edit2, Form6->Edit1};
+    QLineEdit* fields[] = {panel::Kam_Verz(), panel::Edit2(), Form6->Edit1};
     const QStringList before = {QStringLiteral("alte Kampagne"), QStringLiteral("altes S2"),
                                 QStringLiteral("altes Backup")};
     for (int index = 0; index < 3; ++index)
@@ -487,8 +488,8 @@ void DirectoryChooserTest::ok_sameTextAsField_raisesNoChangeEvent()
         int tab;
         QString folder;
         QLineEdit* field;
-    } cases[] = {{TForm2::CampaignFolder, campaign, Form1->Kam_Verz},
-                 {TForm2::GameFolder, game, Form1->Edit2},
+    } cases[] = {{TForm2::CampaignFolder, campaign, panel::Kam_Verz()},
+                 {TForm2::GameFolder, game, panel::Edit2()},
                  {TForm2::BackupFolder, campaign, Form6->Edit1}};
     for (const auto& row : cases) {
         row.field->setText(asShown(row.folder));
@@ -536,8 +537,8 @@ void DirectoryChooserTest::tabSwitchedInDialog_decidesTestAndDestination()
     const QString folder = makeFolder(QStringLiteral("umgeschaltet"),
                                       layout.split(QLatin1Char('|'), Qt::SkipEmptyParts));
     Form2->DirectoryListBox1->setDirectory(folder);
-    QLineEdit* fields[] = {Form1->Kam_Verz, Form1->Edit2, Form6->Edit1};
-    QSignalSpy edit2Changes(Form1->Edit2, &QLineEdit::textChanged);
+    QLineEdit* fields[] = {panel::Kam_Verz(), panel::Edit2(), Form6->Edit1};
+    QSignalSpy edit2Changes(panel::Edit2(), &QLineEdit::textChanged);
     int tabWhenOpened = -1;
 
     QVERIFY(runModal([&] { Form2->openInMode(openedIn); },
@@ -573,7 +574,7 @@ void DirectoryChooserTest::reopening_keepsFolderAndDriveAndTakesTheCallersTab()
                          QTest::keyClick(Form2->DirectoryListBox1, Qt::Key_Escape);
                      }));
     QCOMPARE(messageTexts(), QStringList{CampaignMessage});
-    QCOMPARE(Form1->Kam_Verz->text(), QString());
+    QCOMPARE(panel::Kam_Verz()->text(), QString());
 
     // Next opening from the S2 entry: its own tab, the folder and drive left behind.
     QString folderShown;
@@ -589,7 +590,7 @@ void DirectoryChooserTest::reopening_keepsFolderAndDriveAndTakesTheCallersTab()
     QCOMPARE(tabShown, 1);
     QCOMPARE(folderShown, chosen);
     QCOMPARE(driveShown, driveD);
-    QCOMPARE(Form1->Edit2->text(), QString());
+    QCOMPARE(panel::Edit2()->text(), QString());
 }
 
 void DirectoryChooserTest::enter_actsOnCurrentFolderNotHighlightedRow()
@@ -606,7 +607,7 @@ void DirectoryChooserTest::enter_actsOnCurrentFolderNotHighlightedRow()
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(messageTexts(), QStringList{CampaignMessage});
-    QCOMPARE(Form1->Kam_Verz->text(), QString());
+    QCOMPARE(panel::Kam_Verz()->text(), QString());
     QVERIFY(Form2->isVisible());
     QCOMPARE(Form2->TabControl1->currentIndex(), int(TForm2::CampaignFolder));
     QCOMPARE(list->directory(), parent);
@@ -617,7 +618,7 @@ void DirectoryChooserTest::enter_actsOnCurrentFolderNotHighlightedRow()
     QCOMPARE(list->directory(), campaign);
     QVERIFY(highlightWithArrows(campaign + QStringLiteral("/Maps")));
     QTest::keyClick(list, Qt::Key_Enter);
-    QCOMPARE(Form1->Kam_Verz->text(), asShown(campaign));
+    QCOMPARE(panel::Kam_Verz()->text(), asShown(campaign));
     QVERIFY(!Form2->isVisible());
     // Closing left the folder where it was delivered.
     QCOMPARE(list->directory(), campaign);
@@ -657,7 +658,7 @@ void DirectoryChooserTest::ok_gameFolderClickedOnceIsTakenWhereTheCurrentFolderI
     const auto full = [this](const QString& relative) {
         return QDir::cleanPath(QDir::fromNativeSeparators(m_env->path(relative)));
     };
-    Form1->Edit2->setText(QStringLiteral("altes S2"));
+    panel::Edit2()->setText(QStringLiteral("altes S2"));
     showOn(tab, full(current));
     DirectoryListBox* list = Form2->DirectoryListBox1;
     const int row = rowOf(full(clicked));
@@ -676,14 +677,14 @@ void DirectoryChooserTest::ok_gameFolderClickedOnceIsTakenWhereTheCurrentFolderI
         QCOMPARE(messageTexts(), QStringList{tab == 1 ? GameMessage : CampaignMessage});
         QVERIFY(Form2->isVisible());
         QCOMPARE(list->directory(), full(current));
-        QCOMPARE(Form1->Edit2->text(), QStringLiteral("altes S2"));
-        QCOMPARE(Form1->Kam_Verz->text(), QString());
+        QCOMPARE(panel::Edit2()->text(), QStringLiteral("altes S2"));
+        QCOMPARE(panel::Kam_Verz()->text(), QString());
         Form2->ToolButton2Click();
         return;
     }
     QCOMPARE(messageTexts(), QStringList());
     QVERIFY(!Form2->isVisible());
-    QCOMPARE(Form1->Edit2->text(), asShown(full(taken)));
+    QCOMPARE(panel::Edit2()->text(), asShown(full(taken)));
     // The next showing stands on the folder that was taken.
     QCOMPARE(list->directory(), full(taken));
 }
@@ -748,7 +749,7 @@ void DirectoryChooserTest::closing_alwaysGivesCancel()
         result = Form2->exec();
         QCOMPARE(result, TForm2::ModalResultCancel);
     }
-    QCOMPARE(Form1->Kam_Verz->text(), asShown(campaign));
+    QCOMPARE(panel::Kam_Verz()->text(), asShown(campaign));
 }
 
 void DirectoryChooserTest::keyboardAlone_browsesFromRootToFolderAndConfirms_data()
@@ -785,7 +786,7 @@ void DirectoryChooserTest::keyboardAlone_browsesFromRootToFolderAndConfirms()
                      }));
 
     QCOMPARE(visited, steps);
-    QLineEdit* field = tab == TForm2::CampaignFolder ? Form1->Kam_Verz : Form6->Edit1;
+    QLineEdit* field = tab == TForm2::CampaignFolder ? panel::Kam_Verz() : Form6->Edit1;
     QCOMPARE(field->text(), asShown(target));
     QVERIFY(MessageDialog::history().isEmpty());
 }

@@ -9,6 +9,7 @@
 #include "ui/MessageDialog.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
+#include "ui/support/DetailsPanelControls.h"
 #include "ui/support/MissionFolders.h"
 #include "ui/support/UiTestEnvironment.h"
 #include "ui/widgets/DirectoryListBox.h"
@@ -157,8 +158,8 @@ void GameFolderStatusLineTest::line_namesTheFolderAndWhereItCameFrom()
 
     QVERIFY(m_env->startApplication());
     if (!otherFolder.isNull()) {
-        Form1->CheckBox1->setChecked(false);
-        Form1->Edit2->setText(otherFolder.replace(QStringLiteral("%T"), root()));
+        panel::CheckBox1()->setChecked(false);
+        panel::Edit2()->setText(otherFolder.replace(QStringLiteral("%T"), root()));
     }
     QTRY_COMPARE(line()->text(), expected);
     QTRY_VERIFY(line()->isSettled());
@@ -195,11 +196,11 @@ void GameFolderStatusLineTest::line_followsTheBoxTheFieldTheStoreAndThePrefixes(
                               Recheck);
     QVERIFY(!line()->Link->isVisible());
 
-    Form1->CheckBox1->setChecked(false);
+    panel::CheckBox1()->setChecked(false);
     QTRY_COMPARE(line()->text(), QStringLiteral("Spiel nicht gefunden"));
-    Form1->Edit2->setText(m_env->path(QStringLiteral("anderes")));
+    panel::Edit2()->setText(m_env->path(QStringLiteral("anderes")));
     QTRY_COMPARE(line()->text(), QStringLiteral("Spiel: %1 (Andere)").arg(m_env->path("anderes")));
-    Form1->CheckBox1->setChecked(true);
+    panel::CheckBox1()->setChecked(true);
     QTRY_COMPARE(line()->text(), QStringLiteral("Spiel: %1 (Registry)").arg(m_env->path("spiel")));
 
     // The entry gone from our store, and the game installed under Wine meanwhile.
@@ -247,7 +248,7 @@ void GameFolderStatusLineTest::link_opensTheChooserOnTheGamePageWhereTheGameIsLi
     QDir().mkpath(start + QStringLiteral("/Anderes"));
     QVERIFY(m_env->startApplication());
     QTRY_VERIFY(line()->Link->isVisible());
-    QVERIFY(Form1->CheckBox1->isChecked());
+    QVERIFY(panel::CheckBox1()->isChecked());
 
     bool opened = false;
     bool boxTicked = true;
@@ -257,7 +258,7 @@ void GameFolderStatusLineTest::link_opensTheChooserOnTheGamePageWhereTheGameIsLi
         opened = Form2->isVisible();
         if (!opened)
             return;
-        boxTicked = Form1->CheckBox1->isChecked();
+        boxTicked = panel::CheckBox1()->isChecked();
         tab = Form2->TabControl1->currentIndex();
         shown = Form2->DirectoryListBox1->directory();
         if (clickRow(game))
@@ -270,9 +271,9 @@ void GameFolderStatusLineTest::link_opensTheChooserOnTheGamePageWhereTheGameIsLi
     QVERIFY(!boxTicked);
     QCOMPARE(tab, int(TForm2::GameFolder));
     QCOMPARE(shown, start);
-    QCOMPARE(Form1->Edit2->text(), game);
+    QCOMPARE(panel::Edit2()->text(), game);
     // No campaign is selected: the panel keeps the choice but leaves it disabled.
-    QVERIFY(!Form1->Edit2->isEnabled());
+    QVERIFY(!panel::Edit2()->isEnabled());
     QVERIFY(!Form1->S2Verzeichnisfestlegen1->isEnabled());
     QTRY_COMPARE(line()->text(), QStringLiteral("Spiel: %1 (Andere)")
                                      .arg(prefix ? QStringLiteral("~/.wine/drive_c/S2")

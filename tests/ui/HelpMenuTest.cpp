@@ -10,6 +10,7 @@
 #include "ui/ReadmeWindow.h"
 #include "ui/Unit1.h"
 #include "ui/UrlOpener.h"
+#include "ui/support/DetailsPanelControls.h"
 #include "ui/support/UiTestEnvironment.h"
 
 #include <QApplication>
@@ -237,12 +238,12 @@ void HelpMenuTest::readme_opensFromEntryButtonAndF1Anywhere()
     QCOMPARE(m_opened, QList<QUrl>{readme});
 
     m_opened.clear();
-    Form1->Kam_Verz->setEnabled(true);
-    Form1->Kam_Verz->setFocus();
-    QTRY_VERIFY(Form1->Kam_Verz->hasFocus());
-    QTest::keyClick(Form1->Kam_Verz, Qt::Key_F1);
+    panel::Kam_Verz()->setEnabled(true);
+    panel::Kam_Verz()->setFocus();
+    QTRY_VERIFY(panel::Kam_Verz()->hasFocus());
+    QTest::keyClick(panel::Kam_Verz(), Qt::Key_F1);
     QCOMPARE(m_opened, QList<QUrl>{readme});
-    QVERIFY(Form1->Kam_Verz->text().isEmpty());
+    QVERIFY(panel::Kam_Verz()->text().isEmpty());
 
     // While a node text is being edited in place, F1 still reaches the window and the edit
     // goes on.

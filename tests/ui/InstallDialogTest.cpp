@@ -10,6 +10,7 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit6.h"
+#include "ui/support/DetailsPanelControls.h"
 #include "ui/support/MissionFolders.h"
 #include "ui/support/UiTestEnvironment.h"
 #include "ui/widgets/DirectoryListBox.h"
@@ -241,7 +242,7 @@ void InstallDialogTest::opening_captionNamesTheNodeSelectedNow()
     QString folder;
     QVERIFY(chooseInstall([&] {
         caption = Form6->GroupBox1->title();
-        folder = Form1->Kam_Verz->text();
+        folder = panel::Kam_Verz()->text();
     }));
     QCOMPARE(caption, QStringLiteral("Installation von \"Selwaric\":"));
     QCOMPARE(folder, m_env->path("selwaric"));
@@ -276,15 +277,15 @@ void InstallDialogTest::opening_withoutSelectedNode_isNotOffered()
     QVERIFY(!chooseInstall());
     QVERIFY(!Form1->Installieren1->isEnabled());
     QVERIFY(!Form1->ToolButton5->isEnabled());
-    QCOMPARE(Form1->Kam_Verz->text(), QString());
+    QCOMPARE(panel::Kam_Verz()->text(), QString());
     QVERIFY(MessageDialog::history().isEmpty());
 }
 
 void InstallDialogTest::opening_alternativeFolderMissingWarns_givenIsTakenUntested()
 {
-    QTest::mouseClick(Form1->CheckBox1, Qt::LeftButton);
-    QVERIFY(!Form1->CheckBox1->isChecked());
-    QCOMPARE(Form1->Edit2->text(), QString());
+    QTest::mouseClick(panel::CheckBox1(), Qt::LeftButton);
+    QVERIFY(!panel::CheckBox1()->isChecked());
+    QCOMPARE(panel::Edit2()->text(), QString());
 
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
     QVERIFY(!chooseInstall());
@@ -297,7 +298,7 @@ void InstallDialogTest::opening_alternativeFolderMissingWarns_givenIsTakenUntest
 
     // Any text will do: the chooser tested it when the user chose it.
     MessageDialog::clearHistory();
-    Form1->Edit2->setText(QStringLiteral("kein Ordner"));
+    panel::Edit2()->setText(QStringLiteral("kein Ordner"));
     QVERIFY(chooseInstall());
     QCOMPARE(gameDirectory(), QStringLiteral("kein Ordner"));
     QVERIFY(MessageDialog::history().isEmpty());

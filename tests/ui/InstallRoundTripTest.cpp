@@ -6,6 +6,7 @@
 #include "ui/MessageDialog.h"
 #include "ui/Unit1.h"
 #include "ui/Unit6.h"
+#include "ui/support/DetailsPanelControls.h"
 #include "ui/support/MissionFolders.h"
 #include "ui/support/UiTestEnvironment.h"
 #include "ui/widgets/FlatLineEdit.h"
@@ -101,7 +102,7 @@ void InstallRoundTripTest::compareGameWith(const QByteArray& tag)
 void InstallRoundTripTest::campaignWithBackup_thenBackup_restoresTheGame()
 {
     clickNode(Form1->catalogue().topLevelNode(0)->child(0));
-    QCOMPARE(Form1->Kam_Verz->text(), m_env->path("kampagnen/morvanta"));
+    QCOMPARE(panel::Kam_Verz()->text(), m_env->path("kampagnen/morvanta"));
 
     // Install with a backup into a folder that does not exist yet, two levels deep.
     const QString backupFolder = m_env->path(QStringLiteral("sicherung/alt"));
@@ -133,11 +134,11 @@ void InstallRoundTripTest::campaignWithBackup_thenBackup_restoresTheGame()
     QCOMPARE(m_env->readFile(QStringLiteral("start/Campaigns.itm")),
              QByteArray("Alternative Kampagnen\r\n\tMorvanta\r\nBackups\r\n\tBackup0\r\n"));
     // The panel shows the selected backup as a click on it would.
-    QTRY_COMPARE(Form1->Kam_Verz->text(), backupFolder);
+    QTRY_COMPARE(panel::Kam_Verz()->text(), backupFolder);
 
     // Install the backup, this time without a backup of its own.
     clickNode(backup);
-    QCOMPARE(Form1->Kam_Verz->text(), backupFolder);
+    QCOMPARE(panel::Kam_Verz()->text(), backupFolder);
     QVERIFY(Form1->Installieren1->isEnabled());
     MessageDialog::clearHistory();
     MessageDialog::setNextAnswer(MessageDialog::ResultOk); // the warning without backup
@@ -161,10 +162,10 @@ void InstallRoundTripTest::campaignWithBackup_thenBackup_restoresTheGame()
 void InstallRoundTripTest::markedMissionsOnly_areInstalled()
 {
     clickNode(Form1->catalogue().topLevelNode(0)->child(0));
-    QTest::mouseClick(Form1->CheckBox2, Qt::LeftButton);
+    QTest::mouseClick(panel::CheckBox2(), Qt::LeftButton);
     // "Mission 1" and "Mission 10" stay marked: missions 0 and 9.
     for (int row = 1; row < 9; ++row)
-        Form1->CheckListBox1->item(row)->setCheckState(Qt::Unchecked);
+        panel::CheckListBox1()->item(row)->setCheckState(Qt::Unchecked);
 
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);

@@ -6,6 +6,7 @@
 #include "ui/MessageDialog.h"
 #include "ui/Unit1.h"
 #include "ui/Unit6.h"
+#include "ui/support/DetailsPanelControls.h"
 #include "ui/support/MissionFolders.h"
 #include "ui/support/UiTestEnvironment.h"
 #include "ui/widgets/FlatLineEdit.h"
@@ -167,11 +168,11 @@ void InstalledCampaignMarkerTest::someMissionsInstalled_toolTipNamesThem()
 {
     start(true);
     clickNode(morvanta());
-    QTest::mouseClick(Form1->CheckBox2, Qt::LeftButton);
+    QTest::mouseClick(panel::CheckBox2(), Qt::LeftButton);
     // "Mission 2" and "Mission 5" stay marked.
     for (int row = 0; row < 10; ++row)
         if (row != 1 && row != 4)
-            Form1->CheckListBox1->item(row)->setCheckState(Qt::Unchecked);
+            panel::CheckListBox1()->item(row)->setCheckState(Qt::Unchecked);
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
     MessageDialog::setNextAnswer(MessageDialog::ResultOk);
     installThroughDialog([] {
@@ -204,16 +205,16 @@ void InstalledCampaignMarkerTest::gameFolder_followsTheDetailsPanel()
     QCOMPARE(markOf(morvanta()), QString());
 
     clickNode(morvanta());
-    QTest::mouseClick(Form1->CheckBox1, Qt::LeftButton);
-    QVERIFY(!Form1->CheckBox1->isChecked());
+    QTest::mouseClick(panel::CheckBox1(), Qt::LeftButton);
+    QVERIFY(!panel::CheckBox1()->isChecked());
     QVERIFY(settled());
     QCOMPARE(markOf(morvanta()), QString());
     // The directory chooser writes the chosen folder into "&Andere:".
-    Form1->Edit2->setText(m_env->path(QStringLiteral("spiel")));
+    panel::Edit2()->setText(m_env->path(QStringLiteral("spiel")));
     QTRY_COMPARE_WITH_TIMEOUT(markOf(morvanta()), Installed, 10000);
 
     // Ticked again, the registry's empty entry counts.
-    QTest::mouseClick(Form1->CheckBox1, Qt::LeftButton);
+    QTest::mouseClick(panel::CheckBox1(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(markOf(morvanta()), QString(), 10000);
     QCOMPARE(MessageDialog::history().size(), 0);
     QCOMPARE(ErrorBox::history(), QStringList());

@@ -9,6 +9,7 @@
 #include "ui/Unit3.h"
 #include "ui/Unit5.h"
 #include "ui/Unit6.h"
+#include "ui/support/DetailsPanelControls.h"
 #include "ui/support/UiTestEnvironment.h"
 
 #include <QApplication>
@@ -125,19 +126,19 @@ void MainWindowTest::controls_standAtTheirPlaces()
     } places[] = {
         {Form1->ToolBar2, {0, 0, 600, 22}},     {Form1->Panel1, {0, 22, 600, 387}},
         {Form1->SpeedButton1, {2, 3, 281, 22}}, {Form1->TreeView1, {2, 26, 281, 320}},
-        {Form1->ToolBar1, {2, 347, 596, 38}},   {Form1->GroupBox1, {287, 4, 310, 343}},
-        {Form1->GroupBox2, {6, 14, 298, 106}},  {Form1->Kam_Verz, {3, 28, 291, 21}},
-        {Form1->ToolBar3, {39, 54, 226, 40}},   {Form1->GroupBox3, {6, 120, 298, 215}},
-        {Form1->GroupBox4, {59, 30, 185, 130}}, {Form1->CheckListBox1, {84, 45, 136, 112}},
-        {Form1->Edit2, {3, 190, 291, 21}},      {Form1->StatusBar1, {0, 409, 600, 20}},
+        {Form1->ToolBar1, {2, 347, 596, 38}},   {panel::GroupBox1(), {287, 4, 310, 343}},
+        {panel::GroupBox2(), {6, 14, 298, 106}},  {panel::Kam_Verz(), {3, 28, 291, 21}},
+        {panel::ToolBar3(), {39, 54, 226, 40}},   {panel::GroupBox3(), {6, 120, 298, 215}},
+        {panel::GroupBox4(), {59, 30, 185, 130}}, {panel::CheckListBox1(), {84, 45, 136, 112}},
+        {panel::Edit2(), {3, 190, 291, 21}},      {Form1->StatusBar1, {0, 409, 600, 20}},
     };
     for (const auto& row : places) {
         QVERIFY2(row.control->geometry() == row.place, qPrintable(row.control->objectName()));
     }
-    QCOMPARE(Form1->CheckBox2->pos(), QPoint(3, 15));
-    QCOMPARE(Form1->CheckBox1->pos(), QPoint(3, 160));
-    QCOMPARE(Form1->Label1->pos(), QPoint(3, 176));
-    for (QToolButton* button : {Form1->ToolButton9, Form1->ToolButton8})
+    QCOMPARE(panel::CheckBox2()->pos(), QPoint(3, 15));
+    QCOMPARE(panel::CheckBox1()->pos(), QPoint(3, 160));
+    QCOMPARE(panel::Label1()->pos(), QPoint(3, 176));
+    for (QToolButton* button : {panel::ToolButton9(), panel::ToolButton8()})
         QCOMPARE(button->size(), QSize(113, 36));
     for (QToolButton* button : {Form1->ToolButton1, Form1->ToolButton2, Form1->ToolButton5,
                                 Form1->ToolButton6, Form1->ToolButton7})
@@ -174,20 +175,20 @@ void MainWindowTest::layout_givesTheTreeAndTheMissionListTheSpace()
         {Form1->SpeedButton1, {2, 3, 281, 22}},
         {Form1->TreeView1, {2, 26, 281 + dx, 320 + dy}},
         {Form1->ToolBar1, {2, 347 + dy, 596 + dx, 38}},
-        {Form1->GroupBox1, {287 + dx, 4, 310, 343 + dy}},
-        {Form1->GroupBox2, {6, 14, 298, 106}},
-        {Form1->GroupBox3, {6, 120, 298, 215 + dy}},
-        {Form1->GroupBox4, {59, 30, 185, 130 + dy}},
-        {Form1->CheckListBox1, {84, 45, 136, 112 + dy}},
-        {Form1->Edit2, {3, 190 + dy, 291, 21}},
+        {panel::GroupBox1(), {287 + dx, 4, 310, 343 + dy}},
+        {panel::GroupBox2(), {6, 14, 298, 106}},
+        {panel::GroupBox3(), {6, 120, 298, 215 + dy}},
+        {panel::GroupBox4(), {59, 30, 185, 130 + dy}},
+        {panel::CheckListBox1(), {84, 45, 136, 112 + dy}},
+        {panel::Edit2(), {3, 190 + dy, 291, 21}},
         {Form1->StatusBar1, {0, 409 + dy, 600 + dx, 20}},
     };
     for (const auto& row : places)
         QVERIFY2(row.control->geometry() == row.place, qPrintable(row.control->objectName()));
-    QCOMPARE(Form1->CheckBox1->pos(), QPoint(3, 160 + dy));
-    QCOMPARE(Form1->Label1->pos(), QPoint(3, 176 + dy));
+    QCOMPARE(panel::CheckBox1()->pos(), QPoint(3, 160 + dy));
+    QCOMPARE(panel::Label1()->pos(), QPoint(3, 176 + dy));
     // The list shows more missions the taller it is.
-    const int rowsShown = Form1->CheckListBox1->viewport()->height() / 13;
+    const int rowsShown = panel::CheckListBox1()->viewport()->height() / 13;
     QVERIFY(rowsShown >= std::min(10, 8 + dy / 13));
 }
 
@@ -237,22 +238,22 @@ void MainWindowTest::defaultSize_looksTheSameAfterAResize()
 
 void MainWindowTest::detailsPanel_startState()
 {
-    QVERIFY(!Form1->Kam_Verz->isEnabled());
-    QCOMPARE(Form1->Kam_Verz->text(), QString());
-    QVERIFY(!Form1->ToolButton9->isEnabled());
-    QVERIFY(!Form1->ToolButton8->isEnabled());
-    QVERIFY(Form1->CheckBox2->isChecked());
-    QVERIFY(!Form1->CheckBox2->isEnabled());
-    QVERIFY(Form1->CheckBox1->isChecked());
-    QVERIFY(!Form1->CheckBox1->isEnabled());
-    QVERIFY(!Form1->CheckListBox1->isEnabled());
+    QVERIFY(!panel::Kam_Verz()->isEnabled());
+    QCOMPARE(panel::Kam_Verz()->text(), QString());
+    QVERIFY(!panel::ToolButton9()->isEnabled());
+    QVERIFY(!panel::ToolButton8()->isEnabled());
+    QVERIFY(panel::CheckBox2()->isChecked());
+    QVERIFY(!panel::CheckBox2()->isEnabled());
+    QVERIFY(panel::CheckBox1()->isChecked());
+    QVERIFY(!panel::CheckBox1()->isEnabled());
+    QVERIFY(!panel::CheckListBox1()->isEnabled());
     for (int row = 0; row < 10; ++row)
-        QCOMPARE(Form1->CheckListBox1->item(row)->checkState(), Qt::Checked);
-    QCOMPARE(Form1->CheckListBox1->visualItemRect(Form1->CheckListBox1->item(0)).height(), 13);
-    QVERIFY(!Form1->Label1->isEnabled());
-    QCOMPARE(Form1->Label1->buddy(), static_cast<QWidget*>(Form1->Edit2));
-    QVERIFY(!Form1->Edit2->isEnabled());
-    QVERIFY(Form1->Edit2->isReadOnly());
+        QCOMPARE(panel::CheckListBox1()->item(row)->checkState(), Qt::Checked);
+    QCOMPARE(panel::CheckListBox1()->visualItemRect(panel::CheckListBox1()->item(0)).height(), 13);
+    QVERIFY(!panel::Label1()->isEnabled());
+    QCOMPARE(panel::Label1()->buddy(), static_cast<QWidget*>(panel::Edit2()));
+    QVERIFY(!panel::Edit2()->isEnabled());
+    QVERIFY(panel::Edit2()->isReadOnly());
     QVERIFY(!Form1->Installieren1->isEnabled());
     QVERIFY(!Form1->ToolButton5->isEnabled());
     QVERIFY(!Form1->S2Verzeichnisfestlegen1->isEnabled());
@@ -265,8 +266,8 @@ void MainWindowTest::detailsPanel_startState()
     QCOMPARE(Form1->TreeView1->contextMenuPolicy(), Qt::CustomContextMenu);
     QCOMPARE(Form1->SpeedButton1->focusPolicy(), Qt::NoFocus);
     // Disabled fields take the colour of button faces.
-    QCOMPARE(Form1->Edit2->palette().color(QPalette::Disabled, QPalette::Base),
-             Form1->Edit2->palette().color(QPalette::Button));
+    QCOMPARE(panel::Edit2()->palette().color(QPalette::Disabled, QPalette::Base),
+             panel::Edit2()->palette().color(QPalette::Button));
 }
 
 void MainWindowTest::captions_areNotClipped()
@@ -302,7 +303,7 @@ void MainWindowTest::captions_areNotClipped()
             clipped << box->title();
     }
     // The top bar's buttons and the lower tool bar fit into their bars.
-    for (FlatToolBar* bar : {Form1->ToolBar2, Form1->ToolBar1, Form1->ToolBar3}) {
+    for (FlatToolBar* bar : {Form1->ToolBar2, Form1->ToolBar1, panel::ToolBar3()}) {
         for (QToolButton* button : bar->findChildren<QToolButton*>()) {
             if (!bar->rect().contains(button->geometry()))
                 clipped << withoutMnemonic(button->text()) + QStringLiteral(" (outside its bar)");
@@ -481,16 +482,16 @@ void MainWindowTest::treeShortcuts_actOnlyWhileTheTreeHasTheFocus()
     QCOMPARE(remove.size(), 1);
 
     // In a text field Delete deletes a character.
-    Form1->Kam_Verz->setEnabled(true);
-    Form1->Kam_Verz->setText(QStringLiteral("abc"));
-    Form1->Kam_Verz->setFocus();
-    QTRY_VERIFY(Form1->Kam_Verz->hasFocus());
-    Form1->Kam_Verz->setCursorPosition(0);
-    QTest::keyClick(Form1->Kam_Verz, Qt::Key_Delete);
-    QTest::keyClick(Form1->Kam_Verz, Qt::Key_U, Qt::ControlModifier);
+    panel::Kam_Verz()->setEnabled(true);
+    panel::Kam_Verz()->setText(QStringLiteral("abc"));
+    panel::Kam_Verz()->setFocus();
+    QTRY_VERIFY(panel::Kam_Verz()->hasFocus());
+    panel::Kam_Verz()->setCursorPosition(0);
+    QTest::keyClick(panel::Kam_Verz(), Qt::Key_Delete);
+    QTest::keyClick(panel::Kam_Verz(), Qt::Key_U, Qt::ControlModifier);
     QCOMPARE(remove.size(), 1);
     QCOMPARE(rename.size(), 1);
-    QVERIFY(Form1->Kam_Verz->text().size() < 3);
+    QVERIFY(panel::Kam_Verz()->text().size() < 3);
 }
 
 void MainWindowTest::f1_opensTheReadmeFromAnywhere()
@@ -499,10 +500,10 @@ void MainWindowTest::f1_opensTheReadmeFromAnywhere()
     Form1->TreeView1->setFocus();
     QTRY_VERIFY(Form1->TreeView1->hasFocus());
     QTest::keyClick(Form1->TreeView1, Qt::Key_F1);
-    Form1->Kam_Verz->setEnabled(true);
-    Form1->Kam_Verz->setFocus();
-    QTRY_VERIFY(Form1->Kam_Verz->hasFocus());
-    QTest::keyClick(Form1->Kam_Verz, Qt::Key_F1);
+    panel::Kam_Verz()->setEnabled(true);
+    panel::Kam_Verz()->setFocus();
+    QTRY_VERIFY(panel::Kam_Verz()->hasFocus());
+    QTest::keyClick(panel::Kam_Verz(), Qt::Key_F1);
     QCOMPARE(readme.size(), 2);
 }
 
@@ -516,7 +517,7 @@ void MainWindowTest::aboutBox_changesNothing()
     QCOMPARE(Form1->selectedNode(), selected);
     QCOMPARE(Form1->catalogue().nodeCount(), 6);
     QVERIFY(Form1->TreeView1->isExpanded(Form1->catalogueModel()->indexOf(selected)));
-    QVERIFY(!Form1->Kam_Verz->isEnabled());
+    QVERIFY(!panel::Kam_Verz()->isEnabled());
 }
 
 void MainWindowTest::tree_primaryClickRaisesClickButKeysAndRightButtonDoNot()

@@ -7,6 +7,7 @@
 #include "ui/Forms.h"
 #include "ui/MessageDialog.h"
 #include "ui/Unit1.h"
+#include "ui/support/DetailsPanelControls.h"
 #include "ui/support/UiTestEnvironment.h"
 
 #include <QAction>
@@ -159,7 +160,7 @@ void StartUpTest::unwritableStore_reportsPfadAndStartsAnyway()
     QVERIFY(Form2 && HauptItem && UnterItem && Form6);
     QCOMPARE(ErrorBox::history().value(0), QStringLiteral("Konnte Daten für 'Pfad' nicht setzen."));
     // FormCreate had ticked the missions before the error.
-    QCOMPARE(Form1->CheckListBox1->item(9)->checkState(), Qt::Checked);
+    QCOMPARE(panel::CheckListBox1()->item(9)->checkState(), Qt::Checked);
 }
 
 void StartUpTest::pfadOfWrongType_reportsItAndLeavesDirectoryEmpty()
@@ -191,7 +192,7 @@ void StartUpTest::missingCatalogue_oneErrorEmptyTreeEmptyField()
     QCOMPARE(ErrorBox::history(), QStringList{QStringLiteral("Datei %1 kann nicht geöffnet werden.")
                                                   .arg(catalogueFileIn(m_env->workingFolder()))});
     QCOMPARE(Form1->catalogue().nodeCount(), 0);
-    QCOMPARE(Form1->Edit2->text(), QString());
+    QCOMPARE(panel::Edit2()->text(), QString());
     QVERIFY(Form1->isVisible());
 }
 
@@ -214,7 +215,7 @@ void StartUpTest::tooDeepLine_keepsNodesBeforeItAndLeavesFieldEmpty()
     QVERIFY(!Form1->session().editable());
     QCOMPARE(Form1->catalogue().nodeCount(), 2);
     QCOMPARE(Form1->TreeView1->model()->rowCount(), 1);
-    QCOMPARE(Form1->Edit2->text(), QString());
+    QCOMPARE(panel::Edit2()->text(), QString());
 }
 
 void StartUpTest::storedS2Path_isShownAfterStart()
@@ -225,8 +226,8 @@ void StartUpTest::storedS2Path_isShownAfterStart()
 
     QVERIFY(m_env->startApplication());
 
-    QCOMPARE(Form1->Edit2->text(), QStringLiteral("/spiele/die siedler 2"));
-    QVERIFY(!Form1->Edit2->isEnabled());
+    QCOMPARE(panel::Edit2()->text(), QStringLiteral("/spiele/die siedler 2"));
+    QVERIFY(!panel::Edit2()->isEnabled());
     QCOMPARE(UiTestEnvironment::readSetting(settings::GameFolderKey, settings::GameFolderValue),
              std::string("/spiele/die siedler 2"));
 }
@@ -260,11 +261,11 @@ void StartUpTest::startState_ticksAllMissionsAndFocusesTree()
     m_env->writeFile(QStringLiteral("start/Campaigns.itm"), SampleCatalogue);
     QVERIFY(m_env->startApplication());
 
-    QCOMPARE(Form1->CheckListBox1->count(), 10);
+    QCOMPARE(panel::CheckListBox1()->count(), 10);
     for (int row = 0; row < 10; ++row) {
-        QCOMPARE(Form1->CheckListBox1->item(row)->text(),
+        QCOMPARE(panel::CheckListBox1()->item(row)->text(),
                  QStringLiteral("Mission %1").arg(row + 1));
-        QCOMPARE(Form1->CheckListBox1->item(row)->checkState(), Qt::Checked);
+        QCOMPARE(panel::CheckListBox1()->item(row)->checkState(), Qt::Checked);
     }
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->TreeView1));
     // Loading selects and expands nothing.

@@ -10,6 +10,7 @@
 #include "ui/MessageDialog.h"
 #include "ui/Unit1.h"
 #include "ui/Unit6.h"
+#include "ui/support/DetailsPanelControls.h"
 #include "ui/support/MissionFolders.h"
 #include "ui/support/UiTestEnvironment.h"
 
@@ -39,9 +40,9 @@ void clickNode(tavrolin::CatalogueNode* node)
 // The registry box's tip as it is about to show.
 QString toolTip()
 {
-    QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), Form1->CheckBox1->mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(Form1->CheckBox1, &event);
-    return Form1->CheckBox1->toolTip();
+    QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), panel::CheckBox1()->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(panel::CheckBox1(), &event);
+    return panel::CheckBox1()->toolTip();
 }
 
 } // namespace
@@ -83,7 +84,7 @@ void WinePrefixGameFolderTest::init()
 
     QVERIFY(m_env->startApplication());
     clickNode(Form1->catalogue().topLevelNode(0)->child(0));
-    QVERIFY(Form1->CheckBox1->isChecked());
+    QVERIFY(panel::CheckBox1()->isChecked());
 }
 
 void WinePrefixGameFolderTest::cleanup()
