@@ -23,6 +23,19 @@ constexpr char Separator = '\\';
 constexpr char Separator = '/';
 #endif
 
+// The message with its two places filled: the folder, then the files it lacks. A "%s" in the
+// folder's name stays as it is.
+std::string withFolderAndFiles(std::string_view pattern, const std::string& folder,
+                               const std::string& files)
+{
+    std::string text(pattern);
+    const size_t first = text.find("%s");
+    text.replace(first, 2, folder);
+    const size_t second = text.find("%s", first + folder.size());
+    text.replace(second, 2, files);
+    return text;
+}
+
 // One install run with its state: whether it is done, the backup entry it added, and whether
 // it has begun to replace the game's files.
 class InstallRun {
@@ -154,21 +167,47 @@ void InstallRun::lockGameFolder()
 // must install, and staging copies those files safely.
 void InstallRun::checkBeforeChanges(bool withGameFiles) const
 {
-    if (withGameFiles) {
+    // Each cause is named with what it concerns: no game folder, the game's files, the
+    // campaign's files.
+    if (m_request.gameDirectory.empty())
+        throw Error(install_messages::NoGameFolder);
+    const auto missingNames = [](const std::vector<std::string>& relative) {
+        std::string names;
+        for (const std::string& path : relative) {
+            if (!names.empty())
+                names += ", ";
+            // "\Txt\Ongame.ger" as the system writes it.
+            for (const char c : path.substr(1))
+                names += c == '\\' ? Separator : c;
+        }
+        return names;
+    };
+    std::vector<std::string> missingGameFiles;
+    if (withGameFiles || !folderExists(joinPath(m_request.gameDirectory, "\\Data"))) {
         for (const MissionFile& member : MissionFileSet::all()) {
             if (!BlockCopy::sourceReadable(member.inGameDirectory(m_request.gameDirectory)))
-                throw Error(install_messages::Failure);
+                missingGameFiles.push_back(member.gameRelativePath());
         }
     }
+    if (!missingGameFiles.empty())
+        throw Error(withFolderAndFiles(install_messages::GameFilesMissing, m_request.gameDirectory,
+                                       missingNames(missingGameFiles)));
     const std::vector<MissionFile> members = MissionFileSet::forMissions(m_request.missions);
+    std::vector<std::string> missingCampaignFiles;
     size_t gameFiles = 0;
     for (const MissionFile& member : members) {
         const std::string source = member.inCampaignDirectory(m_request.campaignDirectory);
-        if (!BlockCopy::sourceReadable(source))
-            throw Error(install_messages::Failure);
+        if (!BlockCopy::sourceReadable(source)) {
+            missingCampaignFiles.push_back(member.campaignRelativePath());
+            continue;
+        }
         if (BlockCopy::sameFile(source, member.inGameDirectory(m_request.gameDirectory)))
             ++gameFiles;
     }
+    if (!missingCampaignFiles.empty())
+        throw Error(withFolderAndFiles(install_messages::CampaignFilesMissing,
+                                       m_request.campaignDirectory,
+                                       missingNames(missingCampaignFiles)));
     if (gameFiles == members.size())
         throw Error(install_messages::Failure);
 }

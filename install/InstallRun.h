@@ -25,6 +25,16 @@ inline constexpr const char* GameFolderBusy =
     "In dieses S2-Verzeichnis wird gerade schon eine Kampagne installiert! Bitte warten Sie, bis "
     "diese Installation beendet ist, und versuchen Sie es dann noch einmal!";
 inline constexpr const char* Success = "Die Kampagne wurde erfolgreich installiert!";
+// The causes that the checks before any change find, each naming what it found (%s).
+inline constexpr const char* NoGameFolder =
+    "Es ist kein S2-Verzeichnis bekannt: Die Registry nennt keines, und das Feld \"Andere:\" ist "
+    "leer. Bitte legen Sie das S2-Verzeichnis fest!";
+inline constexpr const char* GameFilesMissing =
+    "Im S2-Verzeichnis \"%s\" fehlen Dateien des Spiels: %s. Bitte überprüfen Sie die Angabe des "
+    "S2-Verzeichnisses!";
+inline constexpr const char* CampaignFilesMissing =
+    "Im Verzeichnis der Kampagne \"%s\" fehlen Dateien: %s. Bitte überprüfen Sie das Verzeichnis "
+    "auf Vollständigkeit und ändern Sie die Pfadangabe, wenn nötig!";
 inline constexpr const char* Failure =
     "Bei der Installation ist ein Fehler aufgetreten.\r\n\r\nBitte überprüfen Sie Ihr "
     "angegebenes Verzeichnis auf Vollständigkeit und ändern Sie die Pfadangabe, wenn nötig!";

@@ -477,7 +477,8 @@ void PrintTo(const UnreadableCase& c, std::ostream* out)
 class UnreadableSourceTest : public InstallRunTest,
                              public ::testing::WithParamInterface<UnreadableCase> {};
 
-// Every file the run will read is tried first, so nothing changes when one is missing.
+// Every file the run will read is tried first, so nothing changes when one is missing, and the
+// message says which file of which folder it is.
 TEST_P(UnreadableSourceTest, missingSource_failsBeforeAnythingChanges)
 {
     const UnreadableCase& c = GetParam();
@@ -488,7 +489,24 @@ TEST_P(UnreadableSourceTest, missingSource_failsBeforeAnythingChanges)
     if (*c.missingCampaignFile)
         fs::remove(joinPath(m_campaign.string(), c.missingCampaignFile));
 
-    runExpectingFailure();
+    // The message names the cause: the folder and the file it lacks, never the install's
+    // general failure, which blamed the campaign for a game's missing file.
+    const bool gameLacks = *c.missingGameFile;
+    std::string missing = std::string(gameLacks ? c.missingGameFile : c.missingCampaignFile).substr(1);
+    std::replace(missing.begin(), missing.end(), '\\', Separator);
+    const std::string folder = gameLacks ? m_game.string() : m_campaign.string();
+    const std::string expected =
+        gameLacks ? "Im S2-Verzeichnis \"" + folder + "\" fehlen Dateien des Spiels: " + missing +
+                        ". Bitte überprüfen Sie die Angabe des S2-Verzeichnisses!"
+                  : "Im Verzeichnis der Kampagne \"" + folder + "\" fehlen Dateien: " + missing +
+                        ". Bitte überprüfen Sie das Verzeichnis auf Vollständigkeit und ändern Sie "
+                        "die Pfadangabe, wenn nötig!";
+    try {
+        run();
+        ADD_FAILURE() << "the run succeeded";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.what(), expected);
+    }
 
     EXPECT_EQ(m_dialog.messages,
               c.backup ? std::vector<std::string>{} : std::vector<std::string>{NoBackupText});

@@ -7,8 +7,10 @@
 #include "support/CampaignFileWriter.h"
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
+#include "ui/MessageDialog.h"
 #include "ui/MissionListToolTips.h"
 #include "ui/Unit1.h"
+#include "ui/Unit6.h"
 #include "ui/support/DetailsPanelControls.h"
 #include "ui/support/UiTestEnvironment.h"
 
@@ -90,6 +92,8 @@ private slots:
     void missionListToolTips_nameTheMapTitles();
     void factValues_areHeardWithTheirCaptions();
     void letterOfMegabytesWithoutLineBreak_showsWithoutStall();
+    void renameOfTheShownCampaign_showsTheNewName();
+    void installWithBackup_showsTheNewBackupWhole();
 
 private:
     std::unique_ptr<UiTestEnvironment> m_env;
@@ -301,6 +305,56 @@ void CampaignPreviewWindowTest::letterOfMegabytesWithoutLineBreak_showsWithoutSt
     for (QTextBlock line = shownLetter->begin(); line.isValid(); line = line.next())
         QVERIFY2(line.length() <= 1001, qPrintable(QString::number(line.length())));
     QCOMPARE(window()->Task->toPlainText(), QStringLiteral("Aufgabe 1"));
+}
+
+// The open window follows what the catalogue announces: a rename of the campaign it shows gives
+// the new name at once, without another click.
+void CampaignPreviewWindowTest::renameOfTheShownCampaign_showsTheNewName()
+{
+    Form1->setSelectedNode(campaignNode(1));
+    Form1->Kampagnenvorschau1->trigger();
+    QVERIFY(shown());
+    QCOMPARE(window()->Heading->text(), QStringLiteral("Kampagne „Selwaric“"));
+
+    QCOMPARE(Form1->session().beginRename(*campaignNode(1), "Selwaric II"), std::string());
+    Form1->finishPendingRenames();
+    QTRY_COMPARE(window()->Heading->text(), QStringLiteral("Kampagne „Selwaric II“"));
+    QVERIFY(shown());
+    QCOMPARE(missionEntries(), expectedEntries(QStringLiteral("Selwaric")));
+}
+
+// An install with backup selects its new backup entry, which the open window shows: whole, with
+// every map and text the backup holds, as the entry comes only once its files are there.
+void CampaignPreviewWindowTest::installWithBackup_showsTheNewBackupWhole()
+{
+    const QString game = m_env->path(QStringLiteral("spiel"));
+    CampaignFileWriter::writeCampaign((game + QStringLiteral("/Data")).toStdString(), "Original");
+    m_env->writeFile(QStringLiteral("spiel/S2.exe"), "game");
+    // The shared text, which the preview does not read, completes the game and the campaign.
+    m_env->writeFile(QStringLiteral("spiel/Data/Txt/Ongame.ger"), "Spiel");
+    m_env->writeFile(QStringLiteral("kampagnen/Selwaric/Txt/Ongame.ger"), "Selwaric");
+    UiTestEnvironment::writeSetting("SOFTWARE\\BLUE_BYTE\\SETTLERS2", "PATH",
+                                    game.toStdString());
+    Form1->setSelectedNode(campaignNode(1));
+    Form1->TreeView1Click();
+    Form1->Kampagnenvorschau1->trigger();
+    QVERIFY(shown());
+
+    QVERIFY(Form1->Installieren1->isEnabled());
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk); // installed
+    QTimer::singleShot(0, Form1, [] {
+        if (!Form6->isVisible())
+            return;
+        Form6->ToolButton2->click(); // OK, with the backup folder proposed
+        if (Form6->isVisible())
+            Form6->ToolButton3Click();
+    });
+    Form1->Installieren1->trigger();
+    QVERIFY2(ErrorBox::history().isEmpty(), qPrintable(ErrorBox::history().join(QLatin1Char('|'))));
+    QTRY_COMPARE(window()->Heading->text(), QStringLiteral("Kampagne „Backup0“"));
+    QVERIFY(shown());
+    QCOMPARE(missionEntries(), expectedEntries(QStringLiteral("Original")));
+    QCOMPARE(ErrorBox::history(), QStringList());
 }
 
 QTEST_MAIN(CampaignPreviewWindowTest)

@@ -145,6 +145,7 @@ private slots:
     void close_everyWayEmptiesTheBackupField();
     void keys_escAndEnterActOnlyOnTheBox();
     void ok_refusedFolderAndFailureLeaveTheDialogOpen();
+    void ok_withoutAGameFolder_namesTheCause();
     void ok_withoutBackupAsksFirstAndClosesOnSuccess();
     void backupField_proposesAFolderBesideTheCatalogue();
     void ok_backupFolderTildeIsHome_catalogueFolderIsRefused();
@@ -355,6 +356,20 @@ void InstallDialogTest::settle_fromTheGameRegistryEntry()
         QCOMPARE(MessageDialog::history().first().kind, MessageDialog::Kind::Error);
 }
 
+// With no game found, OK says so: the install's own failure message would blame the campaign.
+void InstallDialogTest::ok_withoutAGameFolder_namesTheCause()
+{
+    const auto backend = tavrolin::openDefaultRegistry();
+    QVERIFY(backend->deleteKey(backend->rootKey(), GameKey));
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk); // the game is not found at opening
+    QVERIFY(chooseInstall([] { QTest::mouseClick(Form6->ToolButton2, Qt::LeftButton); }));
+    QCOMPARE(ErrorBox::history(),
+             QStringList{QString::fromUtf8(tavrolin::install::install_messages::NoGameFolder)});
+    for (int member = 0; member < MissionFolders::memberCount(); ++member)
+        QCOMPARE(m_env->readFile(MissionFolders::gameFile(QStringLiteral("spiel"), member)),
+                 MissionFolders::content("spiel", MissionFolders::fileName(member)));
+}
+
 void InstallDialogTest::settle_unreadableEntryKeepsTheEarlierFolder()
 {
     QVERIFY(chooseInstall());
@@ -486,13 +501,17 @@ void InstallDialogTest::ok_refusedFolderAndFailureLeaveTheDialogOpen()
         QVERIFY(Form6->isVisible());
         QCOMPARE(Form6->Edit1->text(), taken + separator());
 
-        // A campaign without its shared text: the failure reaches the error box, and nothing
-        // has been changed.
+        // A campaign without its shared text: the error box names the folder and the file, and
+        // nothing has been changed.
         QFile::remove(m_env->path(QStringLiteral("morvanta/Txt/Ongame.ger")));
         Form6->Edit1->setText(m_env->path(QStringLiteral("sicherung")));
         QTest::mouseClick(Form6->ToolButton2, Qt::LeftButton);
         QCOMPARE(ErrorBox::history(),
-                 QStringList{QString::fromUtf8(tavrolin::install::install_messages::Failure)});
+                 QStringList{QStringLiteral("Im Verzeichnis der Kampagne \"%1\" fehlen Dateien: "
+                                            "Txt%2Ongame.ger. Bitte überprüfen Sie das Verzeichnis "
+                                            "auf Vollständigkeit und ändern Sie die Pfadangabe, "
+                                            "wenn nötig!")
+                                 .arg(m_env->path(QStringLiteral("morvanta")), separator())});
         QVERIFY(Form6->isVisible());
         QCOMPARE(Form6->Edit1->text(), m_env->path(QStringLiteral("sicherung")) + separator());
     }));

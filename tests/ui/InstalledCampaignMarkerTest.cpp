@@ -2,6 +2,7 @@
 #include "catalogue/CatalogueTree.h"
 #include "ui/ErrorBox.h"
 #include "ui/Forms.h"
+#include "ui/GameFolderStatusLine.h"
 #include "ui/InstalledCampaignMarker.h"
 #include "ui/MessageDialog.h"
 #include "ui/Unit1.h"
@@ -87,6 +88,7 @@ private slots:
     void someMissionsInstalled_toolTipNamesThem();
     void filesCopiedByHand_areNoticed();
     void gameFolder_followsTheDetailsPanel();
+    void registryEntryChangedToAnotherGame_tickFollowsTheStatusLine();
     void atStart_theGroupOfTheInstalledCampaignOpens_andItsTickShowsWhenSelected();
 
 private:
@@ -217,6 +219,23 @@ void InstalledCampaignMarkerTest::gameFolder_followsTheDetailsPanel()
     QTest::mouseClick(panel::CheckBox1(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(markOf(morvanta()), QString(), 10000);
     QCOMPARE(MessageDialog::history().size(), 0);
+    QCOMPARE(ErrorBox::history(), QStringList());
+}
+
+// The game's registry entry is changed, by another program, to another copy of the game: the
+// status line notices within its few seconds, and the tick follows it, without a click.
+void InstalledCampaignMarkerTest::registryEntryChangedToAnotherGame_tickFollowsTheStatusLine()
+{
+    MissionFolders::writeGameFolder(*m_env, QStringLiteral("spiel"), "morvanta");
+    MissionFolders::writeGameFolder(*m_env, QStringLiteral("anderes-spiel"), "original");
+    start(true);
+    QTRY_COMPARE_WITH_TIMEOUT(markOf(morvanta()), Installed, 10000);
+
+    UiTestEnvironment::writeSetting("SOFTWARE\\BLUE_BYTE\\SETTLERS2", "PATH",
+                                    m_env->path("anderes-spiel").toStdString());
+    QTRY_VERIFY_WITH_TIMEOUT(Form1->StatusBar1->text().contains(QStringLiteral("anderes-spiel")),
+                             10000);
+    QTRY_COMPARE_WITH_TIMEOUT(markOf(morvanta()), QString(), 10000);
     QCOMPARE(ErrorBox::history(), QStringList());
 }
 
