@@ -219,7 +219,9 @@ void TForm1::createMenus()
     PopupMenu1 = new QMenu(this);
     GewhltenKnotenbearbeiten1 =
         PopupMenu1->addAction(QStringLiteral("Gewählten Knoten &umbenennen..."));
-    GewhltenKnotenbearbeiten1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    // F2 as well, as the trees of other programs rename.
+    GewhltenKnotenbearbeiten1->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_U), QKeySequence(Qt::Key_F2)});
     GewhltenKnotenlschen1 = PopupMenu1->addAction(QStringLiteral("Gewählten Knoten &löschen..."));
     GewhltenKnotenlschen1->setShortcut(QKeySequence(Qt::Key_Delete));
     for (QAction* action : {GewhltenKnotenbearbeiten1, GewhltenKnotenlschen1})

@@ -37,12 +37,25 @@ void TForm1::setUpArranging()
 {
     EintragNachOben1 = new QAction(QStringLiteral("Eintrag nach &oben verschieben"), this);
     EintragNachOben1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up));
-    EintragNachUnten1 = new QAction(QStringLiteral("Eintrag nach u&nten verschieben"), this);
+    // "u&nten" would share its letter with "i&nstallieren" in "&Datei".
+    EintragNachUnten1 = new QAction(QStringLiteral("Eintrag nach unt&en verschieben"), this);
     EintragNachUnten1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
     for (QAction* action : {EintragNachOben1, EintragNachUnten1}) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        // The menus show the keys beside the captions.
+        action->setShortcutVisibleInContextMenu(true);
         TreeView1->addAction(action);
     }
+    // In "&Datei" after the commands on the selected entry, and in the tree's context menu
+    // after delete.
+    Kampagne1->insertActions(KampagneausArchiv1, {EintragNachOben1, EintragNachUnten1});
+    QAction* previewInPopup = Kampagnenvorschau1;
+    QAction* popupSeparator = nullptr;
+    for (QAction* action : PopupMenu1->actions())
+        if (action->isSeparator())
+            popupSeparator = action;
+    PopupMenu1->insertActions(popupSeparator ? popupSeparator : previewInPopup,
+                              {EintragNachOben1, EintragNachUnten1});
     connect(EintragNachOben1, &QAction::triggered, this,
             [this] { guarded([this] { EintragNachOben1Click(); }); });
     connect(EintragNachUnten1, &QAction::triggered, this,

@@ -74,6 +74,15 @@ void TForm1::GewhltenKnotenbearbeiten1Click()
 
 void TForm1::GewhltenKnotenlschen1Click()
 {
+    // However it ends, the keyboard goes back to the tree once its questions are answered.
+    struct FocusBackToTheTree {
+        TForm1& form;
+        ~FocusBackToTheTree()
+        {
+            form.activateWindow();
+            form.TreeView1->setFocus();
+        }
+    } focusBack{*this};
     const CatalogueNode* asked = selectedNode();
     const QString question =
         asked ? QStringLiteral("Gewählten Knoten \"%1\" wirklich löschen?")

@@ -382,10 +382,12 @@ void TForm6::FormClose()
 
 void TForm6::keyPressEvent(QKeyEvent* event)
 {
-    // Esc and Enter act only through the box "&Backup anlegen"; the dialog has no default or
-    // cancel button of its own.
+    // Enter is OK and Esc is "Abbruch" from every control of the dialog, as the folder field
+    // passes both keys on; the dialog has no default or cancel button of its own.
     if (event->key() == Qt::Key_Escape || isEnterKey(event->key())) {
-        event->ignore();
+        int key = event->key();
+        guarded([&] { Edit1KeyDown(key, event->modifiers()); });
+        event->accept();
         return;
     }
     QDialog::keyPressEvent(event);

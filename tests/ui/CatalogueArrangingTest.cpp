@@ -17,6 +17,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
+#include <QMenu>
 #include <memory>
 
 using tavrolin::CatalogueNode;
@@ -84,6 +85,7 @@ private slots:
 
     void keys_moveAmongSiblingsWithTheirKeys_data();
     void keys_moveAmongSiblingsWithTheirKeys();
+    void menus_offerTheMovesWithTheirKeys();
     void drop_movesTheNodeWithItsSubtreeAndKeys_data();
     void drop_movesTheNodeWithItsSubtreeAndKeys();
     void drop_ofANodeIntoItsOwnSubtree_isNotTaken();
@@ -168,6 +170,32 @@ void CatalogueArrangingTest::keys_moveAmongSiblingsWithTheirKeys()
     QCOMPARE(Form1->selectedNode(), moving);
     QVERIFY(MessageDialog::history().isEmpty());
     QVERIFY(ErrorBox::history().isEmpty());
+}
+
+// The two moves stand in "&Datei" and in the tree's context menu, with their keys shown, and act
+// from there as the keys do.
+void CatalogueArrangingTest::menus_offerTheMovesWithTheirKeys()
+{
+    start();
+    for (QMenu* menu : {Form1->Kampagne1, Form1->PopupMenu1}) {
+        QVERIFY(menu->actions().contains(Form1->EintragNachOben1));
+        QVERIFY(menu->actions().contains(Form1->EintragNachUnten1));
+    }
+    QCOMPARE(Form1->EintragNachOben1->shortcut(),
+             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up));
+    QCOMPARE(Form1->EintragNachUnten1->shortcut(),
+             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
+    QVERIFY(Form1->EintragNachOben1->isShortcutVisibleInContextMenu());
+    // After delete in the context menu, before the separator and the preview.
+    const QList<QAction*> popup = Form1->PopupMenu1->actions();
+    QCOMPARE(popup.indexOf(Form1->EintragNachOben1),
+             popup.indexOf(Form1->GewhltenKnotenlschen1) + 1);
+
+    CatalogueNode* moving = node(QStringLiteral(">C"));
+    Form1->setSelectedNode(moving);
+    Form1->EintragNachOben1->trigger();
+    QCOMPARE(outline().mid(0, 4), (QStringList{"Gruppe", ">A", ">C", ">B"}));
+    QCOMPARE(Form1->selectedNode(), moving);
 }
 
 void CatalogueArrangingTest::drop_movesTheNodeWithItsSubtreeAndKeys_data()

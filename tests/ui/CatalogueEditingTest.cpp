@@ -132,6 +132,7 @@ private slots:
     void rename_byClickOnTheSelectedLabel_movesItsKeyToo();
     void clickBesideTheSelectedLabel_startsNoEdit();
     void rename_ofANodeScrolledOutOfView_editsItInView();
+    void rename_byF2_editsTheSelectedLabel();
     void rename_withoutSelection_reportsInTheErrorBox();
     void rename_dropsLeadingBlanksAndWhatTheFileCannotHold();
     void rename_ofANodeDeletedBeforeTheDelayEnds_leavesNoKeyBehind();
@@ -481,6 +482,18 @@ void CatalogueEditingTest::rename_ofANodeScrolledOutOfView_editsItInView()
     QTest::keyClick(editor, Qt::Key_Escape);
 }
 
+// F2 renames, as in the trees of other programs, beside Strg+U.
+void CatalogueEditingTest::rename_byF2_editsTheSelectedLabel()
+{
+    start();
+    Form1->setSelectedNode(node(QStringLiteral(">B")));
+    QTest::keyClick(Form1->TreeView1, Qt::Key_F2);
+    QLineEdit* editor = openEditor();
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("B"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+}
+
 void CatalogueEditingTest::rename_withoutSelection_reportsInTheErrorBox()
 {
     start();
@@ -590,9 +603,13 @@ void CatalogueEditingTest::delete_asksFirstThenChecksTheSelection()
     MessageDialog::setNextAnswer(answer);
     for (int i = 0; i < messages.size(); ++i)
         MessageDialog::setNextAnswer(MessageDialog::ResultOk);
+    // Chosen from a menu, the keyboard was elsewhere.
+    Form1->TreeView1->clearFocus();
 
     Form1->GewhltenKnotenlschen1->trigger();
 
+    // Whatever the answers, the keyboard is the tree's again.
+    QTRY_VERIFY(Form1->TreeView1->hasFocus());
     const QList<MessageDialog::Record>& shown = MessageDialog::history();
     QCOMPARE(shown.size(), 1 + messages.size());
     QCOMPARE(shown[0].text, question(selected.isEmpty() ? QString()

@@ -12,6 +12,8 @@
 #include "ui/support/UiTestEnvironment.h"
 
 #include "ui/Unit2.h"
+#include "ui/Unit5.h"
+#include "ui/widgets/FlatLineEdit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -91,6 +93,7 @@ private slots:
     void refresh_followsKeysAndRightClicks();
     void delete_ofTheShownCampaign_thePanelShowsTheNewSelection();
     void save_storesTheFolderAndEnablesTheInstall();
+    void save_ofANewEntry_enablesTheInstallAtOnce();
     void save_refusesEmptyFieldAndMissingNode();
     void save_saysWhatTheFolderLacks_data();
     void save_saysWhatTheFolderLacks();
@@ -314,6 +317,31 @@ void DetailsPanelTest::save_storesTheFolderAndEnablesTheInstall()
     QVERIFY(Form1->Installieren1->isEnabled());
     QVERIFY(Form1->ToolButton5->isEnabled());
     QVERIFY(!Form1->S2Verzeichnisfestlegen1->isEnabled());
+}
+
+// A new entry, made with "Neuer &Unterknoten...", chosen and given its folder: the install is
+// offered at once, in the menu and on the tool bar, without choosing the entry again.
+void DetailsPanelTest::save_ofANewEntry_enablesTheInstallAtOnce()
+{
+    MissionFolders::writeCampaignFolder(*m_env, QStringLiteral("neu"), "neu");
+    Form1->setSelectedNode(nodeAt({1}));
+    QTimer::singleShot(0, [] {
+        QTest::keyClicks(UnterItem->Txt, QStringLiteral("Neue Kampagne"));
+        QTest::keyClick(UnterItem->Txt, Qt::Key_Return);
+    });
+    Form1->NeuerUnterknoten1->trigger();
+    tavrolin::CatalogueNode* added = nodeAt({1, 2});
+    QCOMPARE(added->text(), std::string("Neue Kampagne"));
+
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk); // no folder yet
+    clickNode(added);
+    QVERIFY(!Form1->Installieren1->isEnabled());
+    QTest::keyClicks(panel::Kam_Verz(), m_env->path(QStringLiteral("neu")));
+    MessageDialog::setNextAnswer(MessageDialog::ResultOk); // "Gespeichert!"
+    QTest::mouseClick(panel::ToolButton9(), Qt::LeftButton);
+    QVERIFY(Form1->Installieren1->isEnabled());
+    QVERIFY(Form1->ToolButton5->isEnabled());
+    QCOMPARE(Form1->selectedNode(), added);
 }
 
 void DetailsPanelTest::save_saysWhatTheFolderLacks_data()

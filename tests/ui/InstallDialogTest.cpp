@@ -143,7 +143,8 @@ private slots:
     void settle_onceAtEachOpening_browseFillsTheBackupField();
     void backupBox_keepsItsStateAcrossOpenings();
     void close_everyWayEmptiesTheBackupField();
-    void keys_escAndEnterActOnlyOnTheBox();
+    void keys_escAndEnterActFromTheBoxAndTheFolderField_data();
+    void keys_escAndEnterActFromTheBoxAndTheFolderField();
     void ok_refusedFolderAndFailureLeaveTheDialogOpen();
     void ok_withoutAGameFolder_namesTheCause();
     void ok_withoutBackupAsksFirstAndClosesOnSuccess();
@@ -461,27 +462,33 @@ void InstallDialogTest::close_everyWayEmptiesTheBackupField()
     QVERIFY(MessageDialog::history().isEmpty());
 }
 
-void InstallDialogTest::keys_escAndEnterActOnlyOnTheBox()
+void InstallDialogTest::keys_escAndEnterActFromTheBoxAndTheFolderField_data()
 {
-    QVERIFY(chooseInstall([] {
-        // In the field the two keys do nothing.
-        Form6->Edit1->setFocus();
-        QTest::keyClick(Form6->Edit1, Qt::Key_Escape);
-        QTest::keyClick(Form6->Edit1, Qt::Key_Return);
-        QVERIFY(Form6->isVisible());
-        QVERIFY(MessageDialog::history().isEmpty());
+    QTest::addColumn<QString>("control");
+    QTest::newRow("the box \"&Backup anlegen\"") << QStringLiteral("CheckBox1");
+    QTest::newRow("the backup folder field") << QStringLiteral("Edit1");
+}
 
-        // On the box Enter is OK: here the run refuses the empty backup folder.
+// Enter is OK and Esc is "Abbruch", from the box and from the folder field alike, as in any
+// dialog.
+void InstallDialogTest::keys_escAndEnterActFromTheBoxAndTheFolderField()
+{
+    QFETCH(QString, control);
+    QVERIFY(chooseInstall([&] {
+        QWidget* focused = Form6->findChild<QWidget*>(control);
+        QVERIFY(focused);
+        focused->setFocus();
+        // Enter is OK: here the run refuses the empty backup folder.
         Form6->Edit1->clear();
         MessageDialog::setNextAnswer(MessageDialog::ResultOk);
-        QTest::keyClick(Form6->CheckBox1, Qt::Key_Return);
+        QTest::keyClick(focused, Qt::Key_Return);
         QCOMPARE(messageTexts(),
                  QStringList{QStringLiteral(
                      "Sie haben kein Verzeichnis ausgewählt. Installation wird abgebrochen!")});
         QVERIFY(Form6->isVisible());
 
-        // Esc on the box closes, whatever the modifiers.
-        QTest::keyClick(Form6->CheckBox1, Qt::Key_Escape, Qt::ShiftModifier);
+        // Esc closes, whatever the modifiers.
+        QTest::keyClick(focused, Qt::Key_Escape, Qt::ShiftModifier);
         QVERIFY(!Form6->isVisible());
     }));
 }
