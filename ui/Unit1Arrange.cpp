@@ -46,9 +46,9 @@ void TForm1::setUpArranging()
         action->setShortcutVisibleInContextMenu(true);
         TreeView1->addAction(action);
     }
-    // In "&Datei" after the commands on the selected entry, and in the tree's context menu
-    // after delete.
-    Kampagne1->insertActions(KampagneausArchiv1, {EintragNachOben1, EintragNachUnten1});
+    // In "&Datei" after the commands on the catalogue, and in the tree's context menu after
+    // delete.
+    Kampagne1->insertActions(N1, {EintragNachOben1, EintragNachUnten1});
     QAction* previewInPopup = Kampagnenvorschau1;
     QAction* popupSeparator = nullptr;
     for (QAction* action : PopupMenu1->actions())

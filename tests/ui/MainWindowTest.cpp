@@ -319,7 +319,8 @@ void MainWindowTest::fileMenu_entries()
              (QStringList{"Neuer Hau&ptknoten...", "Neuer &Unterknoten...",
                           "Gewählten Knoten &umbenennen...\tStrg+U",
                           "Gewählten Knoten &löschen...\tEntf",
-                          "Kampagne aus &Archiv hinzufügen...", "Kampagnen&vorschau...", "-",
+                          "Kampagne aus &Archiv hinzufügen...", "Kampagnen&vorschau...",
+                          "Eintrag nach &oben verschieben", "Eintrag nach unt&en verschieben", "-",
                           "Gewählte Kampagne i&nstallieren...", "-", "&S2-Verzeichnis festlegen...",
                           "-", "&Beenden..."}));
     QCOMPARE(Form1->Kampagne1->defaultAction(), Form1->NeuerHauptknoten1);
@@ -372,7 +373,8 @@ void MainWindowTest::helpAndInternetMenus_entries()
 void MainWindowTest::contextMenu_entriesAndGermanShortcutNames()
 {
     QCOMPARE(menuOutline(Form1->PopupMenu1),
-             (QStringList{"Gewählten Knoten &umbenennen...", "Gewählten Knoten &löschen...", "-",
+             (QStringList{"Gewählten Knoten &umbenennen...", "Gewählten Knoten &löschen...",
+                          "Eintrag nach &oben verschieben", "Eintrag nach unt&en verschieben", "-",
                           "Kampagnen&vorschau..."}));
     QCOMPARE(Form1->GewhltenKnotenbearbeiten1->shortcut().toString(QKeySequence::NativeText),
              QStringLiteral("Strg+U"));
