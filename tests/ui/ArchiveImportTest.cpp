@@ -13,6 +13,7 @@
 #include "ui/support/CatalogueOutline.h"
 #include "ui/support/MissionFolders.h"
 #include "ui/support/UiTestEnvironment.h"
+#include "ui/support/UiTestMain.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -480,5 +481,5 @@ void ArchiveImportTest::quitting_whileLinksAreCopied_endsTheUnpackingAtOnce()
     QVERIFY(!QFileInfo::exists(m_env->path(QStringLiteral("start/Kampagnen"))));
 }
 
-QTEST_MAIN(ArchiveImportTest)
+TAVROLIN_UI_TEST_MAIN(ArchiveImportTest)
 #include "ArchiveImportTest.moc"

@@ -13,6 +13,7 @@
 #include "ui/Unit6.h"
 #include "ui/support/DetailsPanelControls.h"
 #include "ui/support/UiTestEnvironment.h"
+#include "ui/support/UiTestMain.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
@@ -357,5 +358,5 @@ void CampaignPreviewWindowTest::installWithBackup_showsTheNewBackupWhole()
     QCOMPARE(ErrorBox::history(), QStringList());
 }
 
-QTEST_MAIN(CampaignPreviewWindowTest)
+TAVROLIN_UI_TEST_MAIN(CampaignPreviewWindowTest)
 #include "CampaignPreviewWindowTest.moc"

@@ -12,6 +12,7 @@
 #include "ui/support/CatalogueOutline.h"
 #include "ui/support/StoredNodeKeys.h"
 #include "ui/support/UiTestEnvironment.h"
+#include "ui/support/UiTestMain.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -407,5 +408,5 @@ void CatalogueArrangingTest::longName_isCutShortAndItsToolTipGivesItWhole()
     QCOMPARE(tree->textElideMode(), Qt::ElideRight);
 }
 
-QTEST_MAIN(CatalogueArrangingTest)
+TAVROLIN_UI_TEST_MAIN(CatalogueArrangingTest)
 #include "CatalogueArrangingTest.moc"

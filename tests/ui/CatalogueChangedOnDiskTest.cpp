@@ -17,6 +17,7 @@
 #include "ui/support/StoredNodeKeys.h"
 #include "ui/support/UiTestEnvironment.h"
 #include "ui/widgets/FlatLineEdit.h"
+#include "ui/support/UiTestMain.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -205,5 +206,5 @@ void CatalogueChangedOnDiskTest::command_afterAnotherProgramSavedTheFile()
     QCOMPARE(QFileInfo::exists(folder), command == Command::Import);
 }
 
-QTEST_MAIN(CatalogueChangedOnDiskTest)
+TAVROLIN_UI_TEST_MAIN(CatalogueChangedOnDiskTest)
 #include "CatalogueChangedOnDiskTest.moc"

@@ -15,6 +15,7 @@
 #include "ui/support/CatalogueOutline.h"
 #include "ui/support/StoredNodeKeys.h"
 #include "ui/support/UiTestEnvironment.h"
+#include "ui/support/UiTestMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -916,5 +917,5 @@ void CatalogueEditingTest::buildRenameDeleteAndRestart_keepsEveryFolderWithItsNo
                  folderOf(text == QStringLiteral("Zwei neu") ? QStringLiteral("Zweite") : text));
 }
 
-QTEST_MAIN(CatalogueEditingTest)
+TAVROLIN_UI_TEST_MAIN(CatalogueEditingTest)
 #include "CatalogueEditingTest.moc"

@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueNode.h"
 #include "catalogue/CatalogueTree.h"
+#include "ui/support/UiTestMain.h"
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
@@ -155,5 +156,5 @@ void CatalogueModelTest::wideGroup_staysCheapToShow()
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
 }
 
-QTEST_MAIN(CatalogueModelTest)
+TAVROLIN_UI_TEST_MAIN(CatalogueModelTest)
 #include "CatalogueModelTest.moc"

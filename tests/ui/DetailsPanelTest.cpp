@@ -14,6 +14,7 @@
 #include "ui/Unit2.h"
 #include "ui/Unit5.h"
 #include "ui/widgets/FlatLineEdit.h"
+#include "ui/support/UiTestMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -587,5 +588,5 @@ void DetailsPanelTest::refresh_namesTheOtherNodeThatSharesTheKey()
     QVERIFY(MessageDialog::history().isEmpty());
 }
 
-QTEST_MAIN(DetailsPanelTest)
+TAVROLIN_UI_TEST_MAIN(DetailsPanelTest)
 #include "DetailsPanelTest.moc"

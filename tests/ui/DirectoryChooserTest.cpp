@@ -12,6 +12,7 @@
 #include "ui/widgets/FlatTabBar.h"
 #include "ui/widgets/FlatToolBar.h"
 #include "ui/widgets/TabControl.h"
+#include "ui/support/UiTestMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -942,5 +943,5 @@ void DirectoryChooserTest::driveOf_takesTheLongestRootAboveTheFolder()
     }
 }
 
-QTEST_MAIN(DirectoryChooserTest)
+TAVROLIN_UI_TEST_MAIN(DirectoryChooserTest)
 #include "DirectoryChooserTest.moc"

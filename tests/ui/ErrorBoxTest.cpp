@@ -5,6 +5,7 @@
 #include "ui/AboutBox.h"
 #include "ui/Application.h"
 #include "ui/HandlerGuard.h"
+#include "ui/support/UiTestMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -186,5 +187,5 @@ void ErrorBoxTest::aboutBox_isPlainInfoBoxWithOkOnly()
     QCOMPARE(AboutBox::shownCount(), 1);
 }
 
-QTEST_MAIN(ErrorBoxTest)
+TAVROLIN_UI_TEST_MAIN(ErrorBoxTest)
 #include "ErrorBoxTest.moc"

@@ -15,6 +15,7 @@
 #include "ui/widgets/DirectoryListBox.h"
 #include "ui/widgets/LinkButton.h"
 #include "ui/widgets/TabControl.h"
+#include "ui/support/UiTestMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -282,5 +283,5 @@ void GameFolderStatusLineTest::link_opensTheChooserOnTheGamePageWhereTheGameIsLi
     QCOMPARE(MessageDialog::history().size(), 0);
 }
 
-QTEST_MAIN(GameFolderStatusLineTest)
+TAVROLIN_UI_TEST_MAIN(GameFolderStatusLineTest)
 #include "GameFolderStatusLineTest.moc"

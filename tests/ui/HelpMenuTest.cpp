@@ -12,6 +12,7 @@
 #include "ui/UrlOpener.h"
 #include "ui/support/DetailsPanelControls.h"
 #include "ui/support/UiTestEnvironment.h"
+#include "ui/support/UiTestMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -368,5 +369,5 @@ void HelpMenuTest::pictures_listsHoldTheirNumbersAndTheMenusShowTheirs()
         QCOMPARE(imageOf(entry.icon), imageOf(Pictures::aktiv(entry.number)));
 }
 
-QTEST_MAIN(HelpMenuTest)
+TAVROLIN_UI_TEST_MAIN(HelpMenuTest)
 #include "HelpMenuTest.moc"

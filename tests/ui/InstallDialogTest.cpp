@@ -18,6 +18,7 @@
 #include "ui/widgets/FlatToolBar.h"
 #include "ui/widgets/TabControl.h"
 #include "ui/widgets/ToolBarButton.h"
+#include "ui/support/UiTestMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -755,5 +756,5 @@ void InstallDialogTest::ok_progressNeverComesUpOverTheMessageThatFollows()
              QStringList{QString::fromUtf8(tavrolin::install::install_messages::Success)});
 }
 
-QTEST_MAIN(InstallDialogTest)
+TAVROLIN_UI_TEST_MAIN(InstallDialogTest)
 #include "InstallDialogTest.moc"

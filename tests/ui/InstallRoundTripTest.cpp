@@ -10,6 +10,7 @@
 #include "ui/support/MissionFolders.h"
 #include "ui/support/UiTestEnvironment.h"
 #include "ui/widgets/FlatLineEdit.h"
+#include "ui/support/UiTestMain.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -245,5 +246,5 @@ void InstallRoundTripTest::
     QVERIFY(Form1->TreeView1->viewport()->rect().contains(shown.center()));
 }
 
-QTEST_MAIN(InstallRoundTripTest)
+TAVROLIN_UI_TEST_MAIN(InstallRoundTripTest)
 #include "InstallRoundTripTest.moc"

@@ -11,6 +11,7 @@
 #include "ui/support/MissionFolders.h"
 #include "ui/support/UiTestEnvironment.h"
 #include "ui/widgets/FlatLineEdit.h"
+#include "ui/support/UiTestMain.h"
 
 #include <QCheckBox>
 #include <QFont>
@@ -265,5 +266,5 @@ void InstalledCampaignMarkerTest::atStart_theGroupOfTheInstalledCampaignOpens_an
     QCOMPARE(ErrorBox::history(), QStringList());
 }
 
-QTEST_MAIN(InstalledCampaignMarkerTest)
+TAVROLIN_UI_TEST_MAIN(InstalledCampaignMarkerTest)
 #include "InstalledCampaignMarkerTest.moc"

@@ -11,6 +11,7 @@
 #include "ui/Unit6.h"
 #include "ui/support/DetailsPanelControls.h"
 #include "ui/support/UiTestEnvironment.h"
+#include "ui/support/UiTestMain.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -573,5 +574,5 @@ void MainWindowTest::tree_selectionCanBeSetAndCleared()
     QCOMPARE(Form1->selectedNode(), nullptr);
 }
 
-QTEST_MAIN(MainWindowTest)
+TAVROLIN_UI_TEST_MAIN(MainWindowTest)
 #include "MainWindowTest.moc"

@@ -4,6 +4,7 @@
 
 #include "ui/Application.h"
 #include "ui/MessageDialogWindow.h"
+#include "ui/support/UiTestMain.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -260,5 +261,5 @@ void MessageDialogTest::hook_answersInOrderAndRecordsEveryMessage()
     QCOMPARE(MessageDialog::history()[1].buttons, MessageDialog::Yes | MessageDialog::No);
 }
 
-QTEST_MAIN(MessageDialogTest)
+TAVROLIN_UI_TEST_MAIN(MessageDialogTest)
 #include "MessageDialogTest.moc"

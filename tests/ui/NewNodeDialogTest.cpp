@@ -11,6 +11,7 @@
 #include "ui/support/CatalogueOutline.h"
 #include "ui/support/UiTestEnvironment.h"
 #include "ui/widgets/FlatLineEdit.h"
+#include "ui/support/UiTestMain.h"
 
 #include <QApplication>
 #include <QFile>
@@ -388,5 +389,5 @@ void NewNodeDialogTest::nameWhoseKeyAnotherNodeHas_isRefusedNamingThatNode()
     QCOMPARE(m_env->readFile(QStringLiteral("start/Campaigns.itm")), fileBefore);
 }
 
-QTEST_MAIN(NewNodeDialogTest)
+TAVROLIN_UI_TEST_MAIN(NewNodeDialogTest)
 #include "NewNodeDialogTest.moc"

@@ -10,6 +10,7 @@
 #include "ui/support/CatalogueOutline.h"
 #include "ui/support/MissionFolders.h"
 #include "ui/support/UiTestEnvironment.h"
+#include "ui/support/UiTestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -203,5 +204,5 @@ void SingleInstanceTest::secondStart_bringsTheRunningWindowToTheFront()
     QCOMPARE(Form1->selectedNode(), CatalogueOutline::node(QStringLiteral(">Insel")));
 }
 
-QTEST_MAIN(SingleInstanceTest)
+TAVROLIN_UI_TEST_MAIN(SingleInstanceTest)
 #include "SingleInstanceTest.moc"

@@ -9,6 +9,7 @@
 #include "ui/Unit1.h"
 #include "ui/support/DetailsPanelControls.h"
 #include "ui/support/UiTestEnvironment.h"
+#include "ui/support/UiTestMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -347,5 +348,5 @@ void StartUpTest::formCloseQuery_clearsFlagOnlyOnNein()
     QVERIFY(!canClose);
 }
 
-QTEST_MAIN(StartUpTest)
+TAVROLIN_UI_TEST_MAIN(StartUpTest)
 #include "StartUpTest.moc"

@@ -2,6 +2,7 @@
 // made at the first start with the two starting groups and the shipped readme.
 #include "ui/UserFolder.h"
 #include "ui/support/UiTestEnvironment.h"
+#include "ui/support/UiTestMain.h"
 
 #include <QDir>
 #include <QTest>
@@ -105,5 +106,5 @@ void UserFolderTest::dataFolder_isTheSystemsPlace()
 #endif
 }
 
-QTEST_MAIN(UserFolderTest)
+TAVROLIN_UI_TEST_MAIN(UserFolderTest)
 #include "UserFolderTest.moc"

@@ -13,6 +13,7 @@
 #include "ui/support/DetailsPanelControls.h"
 #include "ui/support/MissionFolders.h"
 #include "ui/support/UiTestEnvironment.h"
+#include "ui/support/UiTestMain.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -177,5 +178,5 @@ void WinePrefixGameFolderTest::install_nothingFound_namesThePlacesSearchedAndThe
     QVERIFY(Form6->gameDirectory().empty());
 }
 
-QTEST_MAIN(WinePrefixGameFolderTest)
+TAVROLIN_UI_TEST_MAIN(WinePrefixGameFolderTest)
 #include "WinePrefixGameFolderTest.moc"
