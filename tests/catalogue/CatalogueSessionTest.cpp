@@ -491,10 +491,12 @@ TEST_F(CatalogueSessionTest, backupRecord_movesWithItsKey_andTheOriginalIsTheOld
         made.fileCount = 31;
         return made;
     };
-    const BackupRecord ofInselwelt = record("2024-05-01T08:00:00Z", BackupRecord::GameHeld::Campaign,
-                                            "Alternative Kampagnen > Inselwelt");
+    const BackupRecord ofInselwelt =
+        record("2024-05-01T08:00:00Z", BackupRecord::GameHeld::Campaign,
+               "Alternative Kampagnen > Inselwelt");
     const BackupRecord older = record("2024-04-30T23:59:59Z", BackupRecord::GameHeld::Original, "");
-    const BackupRecord younger = record("2024-05-02T08:00:00Z", BackupRecord::GameHeld::Original, "");
+    const BackupRecord younger =
+        record("2024-05-02T08:00:00Z", BackupRecord::GameHeld::Original, "");
     for (const auto& [folder, made] :
          {std::pair{"/s/Backup0", ofInselwelt}, std::pair{"/s/Backup1", older},
           std::pair{"/s/Backup2", younger}})
