@@ -721,7 +721,8 @@ int CatalogueSession::backupNumberFor(const std::string& folder, const Catalogue
     return nextBackupNumber();
 }
 
-EditResult CatalogueSession::addBackupEntry(const std::string& folder)
+EditResult CatalogueSession::addBackupEntry(const std::string& folder,
+                                            const std::optional<BackupRecord>& record)
 {
     return runEdit([&](bool) {
         Prepared prepared;
@@ -737,7 +738,9 @@ EditResult CatalogueSession::addBackupEntry(const std::string& folder)
                                     key_plan::entryName(group, text), text});
         if (!group)
             prepared.changes.back().name = std::string(BackupsGroupText) + " > " + text;
-        prepared.writes.push_back({nodeKey(text, level, index), folder});
+        prepared.writes.push_back({nodeKey(text, level, index), folder,
+                                   record ? backupRecordValues(*record)
+                                          : std::vector<std::pair<std::string, std::string>>{}});
         auto made = std::make_shared<std::pair<CatalogueNode*, CatalogueNode*>>(group, nullptr);
         const bool newGroup = !group;
         prepared.make = [this, made, text] {
@@ -753,6 +756,41 @@ EditResult CatalogueSession::addBackupEntry(const std::string& folder)
         prepared.entry = [made] { return made->second; };
         return prepared;
     });
+}
+
+std::optional<BackupRecord> CatalogueSession::backupRecordOf(const CatalogueNode& node) const
+{
+    try {
+        const auto store = openStore();
+        SettingsAccessor registry(*store);
+        if (!registry.openKey(std::string(settings::NodeKeysRoot) + "\\" + keyOf(node), false))
+            return std::nullopt;
+        return readBackupRecord(registry);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool CatalogueSession::isBackupEntry(const CatalogueNode& node) const
+{
+    const CatalogueNode* group = backupsGroup();
+    return (group && node.parent() == group) || backupRecordOf(node).has_value();
+}
+
+CatalogueNode* CatalogueSession::originalBackup() const
+{
+    CatalogueNode* original = nullptr;
+    std::string madeAt;
+    m_tree.forEachInTreeOrder([&](CatalogueNode* node) {
+        const auto record = backupRecordOf(*node);
+        if (record && record->gameHeld == BackupRecord::GameHeld::Original &&
+            (!original || record->madeAt < madeAt) && !folderOfOrEmpty(*node).empty()) {
+            original = node;
+            madeAt = record->madeAt;
+        }
+        return true;
+    });
+    return original;
 }
 
 } // namespace tavrolin

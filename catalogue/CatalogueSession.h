@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/BackupRecord.h"
 #include "catalogue/CatalogueTree.h"
 #include "catalogue/KeyChanges.h"
 #include "catalogue/KeyPlan.h"
@@ -7,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,10 +174,20 @@ public:
     // The folder to propose for the next backup; empty when the catalogue folder is not known.
     std::string proposedBackupFolder() const;
     // Adds the entry of a complete backup in folder, under the first entry named "Backups"
-    // (made at the top level when missing), with the folder stored. Its number is the one of
-    // the folder's name where that is "Backup<n>" and no entry of the group bears it, else
-    // nextBackupNumber().
-    EditResult addBackupEntry(const std::string& folder);
+    // (made at the top level when missing), with the folder stored and, where record is given,
+    // the record beside it, in the same transaction. Its number is the one of the folder's name
+    // where that is "Backup<n>" and no entry of the group bears it, else nextBackupNumber().
+    EditResult addBackupEntry(const std::string& folder,
+                              const std::optional<BackupRecord>& record = std::nullopt);
+    // The record that the install run kept beside the entry's folder; nullopt for an entry
+    // without one, and where the store cannot be read.
+    std::optional<BackupRecord> backupRecordOf(const CatalogueNode& node) const;
+    // Whether the entry is a backup: a child of the "Backups" group, or one with a record.
+    bool isBackupEntry(const CatalogueNode& node) const;
+    // The backup of the game's own files: of the entries whose record says that the game held
+    // its own files and that have a folder, the one made first (the first in tree order among
+    // equals); nullptr when there is none.
+    CatalogueNode* originalBackup() const;
 
 private:
     struct PendingRename;

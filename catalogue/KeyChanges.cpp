@@ -8,6 +8,7 @@
 #include "store/SettingsAccessor.h"
 #include "store/SettingsKeys.h"
 
+#include <algorithm>
 #include <exception>
 #include <unordered_set>
 
@@ -50,13 +51,35 @@ bool readFolder(RegistryBackend& store, const std::string& nodeKey, std::string&
     }
 }
 
-bool hasFolderValue(RegistryBackend& store, const std::string& nodeKey)
+bool hasValue(RegistryBackend& store, const std::string& nodeKey, const std::string& name)
 {
     RegistryKey key(store, store.openKey(store.rootKey(), keyPath(nodeKey)));
     if (!key)
         return false;
     RegistryValue value;
-    return store.queryValue(key.handle(), settings::NodePathValue, value) == ValueStatus::Found;
+    return store.queryValue(key.handle(), name, value) == ValueStatus::Found;
+}
+
+bool hasFolderValue(RegistryBackend& store, const std::string& nodeKey)
+{
+    return hasValue(store, nodeKey, settings::NodePathValue);
+}
+
+// A text value under a node key; false when it is missing or cannot be read.
+bool readValue(RegistryBackend& store, const std::string& nodeKey, const std::string& name,
+               std::string& text)
+{
+    if (!hasValue(store, nodeKey, name))
+        return false;
+    try {
+        SettingsAccessor registry(store);
+        if (!registry.openKey(keyPath(nodeKey), false))
+            return false;
+        text = registry.readString(name);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // Moves a key below the key of node keys to a name that no key has, or throws: moveKey gives up
@@ -170,11 +193,19 @@ AppliedKeys apply(RegistryBackend& store, const key_plan::Plan& plan,
                 step.hadFolder = hasFolderValue(store, write.key);
                 if (step.hadFolder)
                     readFolder(store, write.key, step.oldFolder);
+                for (const auto& [name, text] : write.values) {
+                    step.writtenValues.push_back(name);
+                    std::string oldText;
+                    if (readValue(store, write.key, name, oldText))
+                        step.oldValues.emplace_back(name, std::move(oldText));
+                }
             }
             if (!target.openKey(keyPath(write.key), true))
                 throw Error(formatMessage("Erzeugung von Schlüssel %s misslungen", write.key));
             applied.m_steps.push_back(step);
             target.writeString(settings::NodePathValue, write.folder);
+            for (const auto& [name, text] : write.values)
+                target.writeString(name, text);
         }
         if (!transaction.commit())
             throw Error("der Speicher hat die Änderung nicht übernommen");
@@ -210,14 +241,25 @@ bool AppliedKeys::undo(RegistryBackend& store)
                 SettingsAccessor registry(store);
                 if (!registry.openKey(keyPath(step->from), false))
                     break;
-                if (step->hadFolder) {
+                if (step->hadFolder)
                     registry.writeString(settings::NodePathValue, step->oldFolder);
-                } else {
-                    registry.release();
-                    RegistryKey key(store, store.openKey(store.rootKey(), keyPath(step->from)));
-                    if (key)
-                        store.deleteValue(key.handle(), settings::NodePathValue);
+                for (const auto& [name, text] : step->oldValues)
+                    registry.writeString(name, text);
+                registry.release();
+                std::vector<std::string> added;
+                if (!step->hadFolder)
+                    added.push_back(settings::NodePathValue);
+                for (const std::string& name : step->writtenValues) {
+                    const bool hadIt = std::any_of(
+                        step->oldValues.begin(), step->oldValues.end(),
+                        [&](const auto& old) { return old.first == name; });
+                    if (!hadIt)
+                        added.push_back(name);
                 }
+                RegistryKey key(store, store.openKey(store.rootKey(), keyPath(step->from)));
+                if (key)
+                    for (const std::string& name : added)
+                        store.deleteValue(key.handle(), name);
                 break;
             }
             }

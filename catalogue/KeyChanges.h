@@ -3,6 +3,7 @@
 #include "catalogue/KeyPlan.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavrolin {
@@ -21,10 +22,12 @@ struct SetAside {
     std::string asideName;
 };
 
-// A folder stored for an entry as part of the same edit.
+// A folder stored for an entry as part of the same edit, with any further values written
+// beside its "Path" (a backup's record).
 struct FolderWrite {
     std::string key;
     std::string folder;
+    std::vector<std::pair<std::string, std::string>> values = {};
 };
 
 // The steps one plan made in the store, in order.
@@ -49,6 +52,9 @@ private:
         std::string to;   // Moved: the new name
         bool hadFolder = false;
         std::string oldFolder;
+        // WroteFolder: the values written beside "Path", and those of them the key held before.
+        std::vector<std::string> writtenValues;
+        std::vector<std::pair<std::string, std::string>> oldValues;
 
         static Step moved(std::string from, std::string to)
         {

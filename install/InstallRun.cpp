@@ -8,6 +8,7 @@
 #include "install/StagedReplacement.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -227,7 +228,11 @@ void InstallRun::refuseCatalogueThatCannotTakeTheEntry()
 void InstallRun::addBackupEntry()
 {
     const std::string folder = backupFolder();
-    const EditResult result = m_catalogue.addBackupEntry(folder.substr(0, folder.size() - 1));
+    BackupRecord record = m_request.gameHeld;
+    record.madeAt = backupTimestamp(std::chrono::system_clock::now());
+    record.fileCount = static_cast<int>(m_result.backup.size());
+    const EditResult result =
+        m_catalogue.addBackupEntry(folder.substr(0, folder.size() - 1), record);
     tell(result);
     if (!result.made()) {
         m_done = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/BackupRecord.h"
 #include "install/InstallDialogPort.h"
 #include "install/MissionFileSet.h"
 
@@ -49,6 +50,9 @@ struct InstallRequest {
     // copy (see runInstall). False copies every file, as on another file system; the tests and
     // the benchmark compare both ways.
     bool linkReplacedFiles = true;
+    // What the game holds as the caller knows it (gameHeld and campaign), kept beside the
+    // backup's entry; the run fills in when the backup was made and its number of files.
+    BackupRecord gameHeld;
 };
 
 // How the backup came to hold one game file.
@@ -73,7 +77,8 @@ struct InstallResult {
 // mission file set into the backup folder of the dialog, and once all 31 files are there and
 // compared, records that folder as a new entry "Backup<n>" of the catalogue's "Backups" group
 // (made at the top level when missing), through the catalogue session (see
-// CatalogueSession::addBackupEntry for n). A run that ends before that leaves no entry. Where
+// CatalogueSession::addBackupEntry for n), with the backup's record beside it: the request's
+// gameHeld, the time, and the number of files. A run that ends before that leaves no entry. Where
 // another program has changed the catalogue file meanwhile, the file is loaded anew, the entry
 // is added there, and a warning says so; a catalogue file that does not load whole refuses the
 // run before anything is copied.

@@ -14,6 +14,13 @@ inline constexpr const char* GameFolderValue = "S2-Path";
 inline constexpr const char* UseRegistryGameFolderValue = "Registry verwenden";
 inline constexpr const char* NodeKeysRoot = "SOFTWARE\\Varnek\\Campaign\\Verzeichnis";
 inline constexpr const char* NodePathValue = "Path";
+// Beside "Path" in the key of a backup entry, written by the install run that made it: when it
+// was made (UTC, "2024-05-03T12:22:05Z"), what the game held then ("Original", "Kampagne" with
+// the campaign's entry in "Kampagne", or "Unbekannt"), and how many files the backup holds.
+inline constexpr const char* BackupMadeValue = "Angelegt";
+inline constexpr const char* BackupGameHeldValue = "Spielstand";
+inline constexpr const char* BackupCampaignValue = "Kampagne";
+inline constexpr const char* BackupFileCountValue = "Dateien";
 inline constexpr const char* GameRegistryKey = "SOFTWARE\\BLUE_BYTE\\SETTLERS2";
 inline constexpr const char* GameRegistryValue = "PATH";
 // The main window's size, place and maximised state (Qt's description, base64).

@@ -14,6 +14,7 @@
 #include "ui/MessageDialog.h"
 #include "ui/MissionListToolTips.h"
 #include "ui/NodeKeyClashTexts.h"
+#include "ui/OriginalGame.h"
 #include "ui/Pictures.h"
 #include "ui/Unit2.h"
 #include "ui/widgets/FlatLineEdit.h"
@@ -96,6 +97,10 @@ void DetailsPanel::createControls()
     KeyClashNotice->setGeometry(3, 14, 291, 13);
     KeyClashNotice->setStyleSheet(QStringLiteral("color: #a00000"));
     KeyClashNotice->hide();
+    BackupNotice = new QLabel(GroupBox2);
+    BackupNotice->setObjectName(QStringLiteral("BackupNotice"));
+    BackupNotice->setGeometry(3, 14, 291, 13);
+    BackupNotice->hide();
     ToolBar3 = new FlatToolBar(GroupBox2);
     ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
     ToolBar3->setEdgeLines(true);
@@ -228,6 +233,7 @@ void DetailsPanel::showEntry(const tavrolin::CatalogueNode* node, bool askForFol
     m_shown = tavrolin::placeOf(node);
     m_showsEntry = node != nullptr;
     showKeyClash(node);
+    showBackupRecord(node);
     showSetAsideNotice(node);
     if (!node) {
         reset(false);
@@ -272,6 +278,24 @@ void DetailsPanel::showKeyClash(const tavrolin::CatalogueNode* node)
     KeyClashNotice->show();
 }
 
+void DetailsPanel::showBackupRecord(const tavrolin::CatalogueNode* node)
+{
+    const auto record = node ? m_session.backupRecordOf(*node) : std::nullopt;
+    if (!record || KeyClashNotice->isVisibleTo(GroupBox2)) {
+        BackupNotice->hide();
+        BackupNotice->clear();
+        BackupNotice->setToolTip(QString());
+        BackupNotice->setAccessibleDescription(QString());
+        return;
+    }
+    const QString notice = OriginalGame::notice(*record);
+    BackupNotice->setText(
+        BackupNotice->fontMetrics().elidedText(notice, Qt::ElideMiddle, BackupNotice->width()));
+    BackupNotice->setToolTip(OriginalGame::noticeToolTip(*record));
+    BackupNotice->setAccessibleDescription(OriginalGame::noticeToolTip(*record));
+    BackupNotice->show();
+}
+
 void DetailsPanel::noteSetAsideKeys(const tavrolin::EditResult& result)
 {
     QStringList kept;
@@ -303,6 +327,8 @@ void DetailsPanel::showSetAsideNotice(const tavrolin::CatalogueNode* node)
         KeyClashNotice->width()));
     KeyClashNotice->setToolTip(notice);
     KeyClashNotice->setAccessibleDescription(notice);
+    // The notice stands where a backup's line would.
+    BackupNotice->hide();
     KeyClashNotice->show();
 }
 
@@ -430,6 +456,12 @@ void DetailsPanel::markAllMissions()
 {
     for (int row = 0; row < CheckListBox1->count(); ++row)
         CheckListBox1->item(row)->setCheckState(Qt::Checked);
+}
+
+void DetailsPanel::chooseWholeCampaign()
+{
+    // Its handler marks the list; a box ticked already has the list marked.
+    CheckBox2->setChecked(true);
 }
 
 void DetailsPanel::loadGameFolderChoice()

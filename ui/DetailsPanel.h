@@ -63,6 +63,9 @@ public:
 
     // At start: all ten missions marked.
     void markAllMissions();
+    // "Komplette Ka&mpagne installieren" ticked, and with it all ten missions, as a restore of
+    // the game's own files needs them.
+    void chooseWholeCampaign();
     // At the first activation: the game folder choice as the user left it, from the settings
     // store ("S2-Path" and the registry box beside it).
     void loadGameFolderChoice();
@@ -100,6 +103,8 @@ private:
     void reset(bool keepFolderField);
     void enableInstallOptions();
     void showKeyClash(const tavrolin::CatalogueNode* node);
+    // For a backup entry with a record: when it was made, what the game held then, its files.
+    void showBackupRecord(const tavrolin::CatalogueNode* node);
     void showSetAsideNotice(const tavrolin::CatalogueNode* node);
     void campaignFolderEdited();
     void registryBoxToggled();
@@ -115,6 +120,9 @@ private:
     // Above Kam_Verz, shown only for an entry that shares its key with another entry (naming
     // it), or once for an entry whose key an edit had to set aside.
     QLabel* KeyClashNotice;
+    // In the same place, for a backup entry, unless a key clash is shown: when it was made, what
+    // the game held then and the number of its files.
+    QLabel* BackupNotice;
     FlatToolBar* ToolBar3;
     ToolBarButton* ToolButton9;  // "Sp&eichern"
     ToolBarButton* ToolButton8;  // "&Verzeichnis wählen..."

@@ -165,10 +165,18 @@ QVariant InstalledCampaignMarker::nodeData(const CatalogueNode& node, int role) 
 std::vector<const CatalogueNode*> InstalledCampaignMarker::installedNodes() const
 {
     std::vector<const CatalogueNode*> nodes;
-    for (auto mark = m_marks.constBegin(); mark != m_marks.constEnd(); ++mark)
-        if (mark->kind == fingerprint::GameMatch::Kind::Whole)
-            nodes.push_back(mark.key());
+    m_form.catalogue().forEachInTreeOrder([&](CatalogueNode* node) {
+        const auto mark = m_marks.constFind(node);
+        if (mark != m_marks.constEnd() && mark->kind == fingerprint::GameMatch::Kind::Whole)
+            nodes.push_back(node);
+        return true;
+    });
     return nodes;
+}
+
+bool InstalledCampaignMarker::answersCurrentGame() const
+{
+    return m_answered && currentGameFolder() == m_answeredGameFolder;
 }
 
 std::string InstalledCampaignMarker::currentGameFolder() const

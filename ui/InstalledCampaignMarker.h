@@ -44,8 +44,11 @@ public:
     bool isSettled() const;
 
     QVariant nodeData(const tavrolin::CatalogueNode& node, int role) const override;
-    // The nodes marked as holding all of the game's mission files now.
+    // The nodes marked as holding all of the game's mission files now, in tree order.
     std::vector<const tavrolin::CatalogueNode*> installedNodes() const;
+    // Whether the marks are an answer for the game folder an install would use now: false while
+    // that folder is unknown or unreadable, and before its first scan has ended.
+    bool answersCurrentGame() const;
 
 signals:
     // A scan's answer is shown.

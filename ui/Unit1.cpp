@@ -133,6 +133,7 @@ TForm1::TForm1(QWidget* parent)
     // After the handlers, so that it follows what they did.
     m_installedMarker = std::make_unique<InstalledCampaignMarker>(*this);
     setUpArranging();
+    setUpOriginalAndFolder();
 
     TreeView1->setFocus();
     guarded([this] { FormCreate(); });

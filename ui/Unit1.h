@@ -134,8 +134,14 @@ public:
     QAction* GewhltenKnotenlschen2;
     QAction* KampagneausArchiv1; // "Kampagne aus &Archiv hinzufügen..."
     QAction* Kampagnenvorschau1; // "Kampagnen&vorschau...", also in the tree's context menu
+    // "Ordner &öffnen": the selected entry's folder in the file manager; also in the tree's
+    // context menu, and disabled while the selected entry has no folder.
+    QAction* OrdnerOeffnen1;
     QAction* N1;
     QAction* Installieren1;
+    // "&Original wiederherstellen": installs the backup of the game's own files; disabled, with
+    // its tool tip saying why, while the game holds them or there is no such backup.
+    QAction* OriginalWiederherstellen1;
     QAction* N2;
     QAction* S2Verzeichnisfestlegen1;
     QAction* N8;
@@ -231,6 +237,13 @@ public:
     CampaignPreviewWindow* previewWindow() const { return m_previewWindow; }
     MissionListToolTips* missionToolTips() const;
 
+    // The original game back: the backup made first while the game held its own files, installed
+    // through the install dialog like any entry, with all ten missions.
+    void OriginalWiederherstellen1Click();
+    // The selected entry's folder, opened in the file manager; a folder that is gone is named in
+    // a message instead.
+    void OrdnerOeffnen1Click();
+
     // Help and links. The readme opens with the desktop's program for text files, or, where the
     // desktop has none, in a window of the program's own.
     void Readmelesen1Click();
@@ -298,6 +311,12 @@ private:
     void sessionEnding(QSessionManager& manager);
     // Shows the selected node in the preview window while it is open.
     void followSelectionInPreview();
+    // "&Original wiederherstellen" and "Ordner &öffnen": made, placed, and following the
+    // catalogue, the marker and the panel.
+    void setUpOriginalAndFolder();
+    void followOriginalAndFolder();
+    void queueOriginalAndFolderFollow();
+    bool m_originalAndFolderFollowQueued = false;
 
     // Goes after the model, which observes its tree.
     std::unique_ptr<tavrolin::CatalogueSession> m_session;

@@ -1,5 +1,6 @@
 #include "ui/Unit6.h"
 
+
 #include "gamefinder/GameFolderLookup.h"
 #include "install/FileSystem.h"
 #include "install/InstallRun.h"
@@ -7,7 +8,9 @@
 #include "ui/Forms.h"
 #include "ui/HandlerGuard.h"
 #include "ui/InstallDialogAdapter.h"
+#include "ui/InstalledCampaignMarker.h"
 #include "ui/MessageDialog.h"
+#include "ui/OriginalGame.h"
 #include "ui/Pictures.h"
 #include "ui/TypedPath.h"
 #include "ui/Unit1.h"
@@ -275,6 +278,9 @@ void TForm6::ToolButton2Click()
     request.gameDirectory = m_gameDirectory;
     request.campaignDirectory = Form1->detailsPanel()->campaignFolder();
     request.missions = Form1->detailsPanel()->missions();
+    // A backup keeps what the game holds now, as the catalogue's mark of it shows.
+    if (const InstalledCampaignMarker* marker = Form1->installedMarker())
+        request.gameHeld = OriginalGame::gameHeldNow(Form1->session(), *marker);
     InstallDialogAdapter dialog(*this, *Form1);
     tavrolin::install::runInstall(request, dialog, Form1->session());
 }

@@ -258,6 +258,14 @@ TEST_F(CatalogueSessionTest, edit_whoseStoreFailsAtAnyWrite_changesNothing)
          [](CatalogueSession& s) {
              return s.addCampaign(placeOfLine(s.tree(), "G"), "Neu", "/kampagnen/neu");
          }},
+        {"backup entry with its record",
+         [](CatalogueSession& s) {
+             tavrolin::BackupRecord record;
+             record.madeAt = "2024-05-03T12:22:05Z";
+             record.gameHeld = tavrolin::BackupRecord::GameHeld::Original;
+             record.fileCount = 31;
+             return s.addBackupEntry("/sicherung/Backup0", record);
+         }},
     };
     for (const auto& edit : edits) {
         for (int failAt = 0; failAt < 40; ++failAt) {
@@ -465,6 +473,64 @@ TEST_F(CatalogueSessionTest, backupEntry_takesOneNumberForItsNameAndFolder)
         for (int row = 0; row < entry->parent()->childCount(); ++row)
             EXPECT_EQ(++names[entry->parent()->child(row)->text()], 1);
     }
+}
+
+// A backup's record lives in its key beside "Path": a delete that renumbers the later backups and
+// a rename take it along, and the backup of the game's own files is the one made first, wherever
+// it stands.
+TEST_F(CatalogueSessionTest, backupRecord_movesWithItsKey_andTheOriginalIsTheOldest)
+{
+    using tavrolin::BackupRecord;
+    auto session = start({"Alternative Kampagnen", ">Inselwelt"}, {{"Inselwelt10", "/k/insel"}});
+    EXPECT_EQ(session->originalBackup(), nullptr);
+    const auto record = [](const char* madeAt, BackupRecord::GameHeld held, const char* campaign) {
+        BackupRecord made;
+        made.madeAt = madeAt;
+        made.gameHeld = held;
+        made.campaign = campaign;
+        made.fileCount = 31;
+        return made;
+    };
+    const BackupRecord ofInselwelt =
+        record("2024-05-01T08:00:00Z", BackupRecord::GameHeld::Campaign,
+               "Alternative Kampagnen > Inselwelt");
+    const BackupRecord older = record("2024-04-30T23:59:59Z", BackupRecord::GameHeld::Original, "");
+    const BackupRecord younger =
+        record("2024-05-02T08:00:00Z", BackupRecord::GameHeld::Original, "");
+    for (const auto& [folder, made] :
+         {std::pair{"/s/Backup0", ofInselwelt}, std::pair{"/s/Backup1", older},
+          std::pair{"/s/Backup2", younger}})
+        ASSERT_TRUE(session->addBackupEntry(folder, made).made());
+    // An entry made without a record, as by an earlier release, has none.
+    ASSERT_TRUE(session->addBackupEntry("/s/Backup3").made());
+
+    const CatalogueNode* group = session->tree().topLevelNode(1);
+    ASSERT_EQ(group->childCount(), 4);
+    EXPECT_EQ(session->backupRecordOf(*group->child(0)), ofInselwelt);
+    EXPECT_EQ(session->backupRecordOf(*group->child(3)), std::nullopt);
+    EXPECT_TRUE(session->isBackupEntry(*group->child(3)));
+    EXPECT_FALSE(session->isBackupEntry(*session->tree().topLevelNode(0)->child(0)));
+    EXPECT_EQ(session->originalBackup(), group->child(1));
+
+    // The delete renumbers Backup1 from key Backup111 to Backup110, its record with it.
+    ASSERT_TRUE(session->removeEntry(placeOfLine(session->tree(), ">Backup0")).made());
+    ASSERT_EQ(group->childCount(), 3);
+    EXPECT_EQ(session->originalBackup(), group->child(0));
+    EXPECT_EQ(session->backupRecordOf(*group->child(0)), older);
+    EXPECT_EQ(session->backupRecordOf(*group->child(1)), younger);
+    {
+        SettingsAccessor registry;
+        ASSERT_TRUE(registry.openKey(std::string(settings::NodeKeysRoot) + "\\Backup110", false));
+        EXPECT_EQ(registry.readString(settings::BackupMadeValue), older.madeAt);
+        EXPECT_EQ(registry.readString(settings::NodePathValue), "/s/Backup1");
+    }
+    EXPECT_FALSE(SettingsAccessor().keyExists(std::string(settings::NodeKeysRoot) + "\\Backup111"));
+
+    // A rename takes it along too.
+    ASSERT_EQ(session->beginRename(*group->child(0), "Erste Sicherung"), "");
+    ASSERT_TRUE(session->finishPendingRenames().made());
+    EXPECT_EQ(session->backupRecordOf(*group->child(0)), older);
+    EXPECT_EQ(session->originalBackup(), group->child(0));
 }
 
 // A file that another program left invalid is loaded as far as it reads, and never saved over:

@@ -215,7 +215,11 @@ private:
 TEST_F(InstallRunTest, backupIntoNewNestedFolder_recordsNodeCopiesGameThenInstalls)
 {
     const std::string folder = backupFolder();
+    m_request.gameHeld.gameHeld = BackupRecord::GameHeld::Campaign;
+    m_request.gameHeld.campaign = "Kampagnen > Inselwelt";
+    const std::string before = backupTimestamp(std::chrono::system_clock::now());
     run();
+    const std::string after = backupTimestamp(std::chrono::system_clock::now());
 
     EXPECT_EQ(m_dialog.messages, std::vector<std::string>{SuccessText});
     EXPECT_TRUE(m_dialog.closed);
@@ -229,6 +233,14 @@ TEST_F(InstallRunTest, backupIntoNewNestedFolder_recordsNodeCopiesGameThenInstal
     EXPECT_EQ(m_dialog.selected, backupNode);
     EXPECT_EQ(nodeKey(*backupNode), "Backup010");
     EXPECT_EQ(storedPath(*backupNode), folder);
+    // Beside its folder, what the game held as the caller said, when, and how many files.
+    const auto record = m_session.backupRecordOf(*backupNode);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->gameHeld, BackupRecord::GameHeld::Campaign);
+    EXPECT_EQ(record->campaign, "Kampagnen > Inselwelt");
+    EXPECT_EQ(record->fileCount, 31);
+    EXPECT_LE(before, record->madeAt);
+    EXPECT_LE(record->madeAt, after);
 
     EXPECT_EQ(testing::entryNames(folder), (std::set<std::string>{"Maps", "Missions", "Txt"}));
     expectCompleteBackupIn(folder);

@@ -321,8 +321,10 @@ void MainWindowTest::fileMenu_entries()
                           "Gewählten Knoten &umbenennen...\tStrg+U",
                           "Gewählten Knoten &löschen...\tEntf",
                           "Kampagne aus &Archiv hinzufügen...", "Kampagnen&vorschau...",
-                          "Eintrag nach &oben verschieben", "Eintrag nach unt&en verschieben", "-",
-                          "Gewählte Kampagne i&nstallieren...", "-", "&S2-Verzeichnis festlegen...",
+                          "Ordner &öffnen", "Eintrag nach &oben verschieben",
+                          "Eintrag nach unt&en verschieben", "-",
+                          "Gewählte Kampagne i&nstallieren...", "&Original wiederherstellen", "-",
+                          "&S2-Verzeichnis festlegen...",
                           "-", "&Beenden..."}));
     QCOMPARE(Form1->Kampagne1->defaultAction(), Form1->NeuerHauptknoten1);
     QVERIFY(Form1->NeuerHauptknoten1->font().bold());
@@ -376,7 +378,7 @@ void MainWindowTest::contextMenu_entriesAndGermanShortcutNames()
     QCOMPARE(menuOutline(Form1->PopupMenu1),
              (QStringList{"Gewählten Knoten &umbenennen...", "Gewählten Knoten &löschen...",
                           "Eintrag nach &oben verschieben", "Eintrag nach unt&en verschieben", "-",
-                          "Kampagnen&vorschau..."}));
+                          "Kampagnen&vorschau...", "Ordner &öffnen"}));
     QCOMPARE(Form1->GewhltenKnotenbearbeiten1->shortcut().toString(QKeySequence::NativeText),
              QStringLiteral("Strg+U"));
     QCOMPARE(Form1->GewhltenKnotenlschen1->shortcut().toString(QKeySequence::NativeText),

@@ -26,6 +26,7 @@ inline QGroupBox* GroupBox3() { return find<QGroupBox>("GroupBox3"); }
 inline QGroupBox* GroupBox4() { return find<QGroupBox>("GroupBox4"); }
 inline FlatLineEdit* Kam_Verz() { return find<FlatLineEdit>("Kam_Verz"); }
 inline QLabel* KeyClashNotice() { return find<QLabel>("KeyClashNotice"); }
+inline QLabel* BackupNotice() { return find<QLabel>("BackupNotice"); }
 inline FlatToolBar* ToolBar3() { return find<FlatToolBar>("ToolBar3"); }
 inline ToolBarButton* ToolButton9() { return find<ToolBarButton>("ToolButton9"); }
 inline ToolBarButton* ToolButton8() { return find<ToolBarButton>("ToolButton8"); }
