@@ -177,6 +177,29 @@ public:
     // nextBackupNumber().
     EditResult addBackupEntry(const std::string& folder);
 
+    // The catalogue folder itself. The files that belong to it and move with it.
+    static constexpr const char* ReadmeFileName = "Readme.txt";
+    static constexpr const char* UnpackedCampaignsFolderName = "Kampagnen";
+    // The two groups a new catalogue starts with.
+    static constexpr const char* StartingCatalogue = "Alternative Kampagnen\r\nBackups\r\n";
+
+    // Makes directory the catalogue folder, kept in the settings store for later starts, and
+    // loads its Campaigns.itm; where it has none, one with the two starting groups is made
+    // there first. Waiting renames are finished before. Throws Error, changing nothing, where
+    // the file cannot be made or the store not written; a file that then does not load is
+    // reported as load() does, with the folder changed.
+    void openCatalogueIn(const std::string& directory);
+    // Moves the catalogue to newDirectory (made where missing): Campaigns.itm, the readme and
+    // the folder of unpacked campaigns, each where present; every stored folder that lies in a
+    // moved folder is rewritten to its new place (keys of no entry too), and the catalogue
+    // folder is kept in the store. All or nothing: the files are renamed (copied where they
+    // cross file systems, the originals removed once everything else is done), then the store
+    // changes in one transaction; where a step fails, every file goes back and every value keeps
+    // its text, and Error names the cause. Refused, changing nothing, where newDirectory is the
+    // catalogue folder, lies inside a folder that would move, or already holds one of the
+    // files. Done, the message names what moved and how many folders were rewritten.
+    EditResult moveCatalogue(const std::string& newDirectory);
+
 private:
     struct PendingRename;
     struct Prepared;
