@@ -687,6 +687,7 @@ int CatalogueSession::nextBackupNumber() const
     const int level = group ? group->level() + 1 : 1;
     const int index = group ? group->childCount() : 0;
     int number = index;
+    const std::string backups = backupsFolder();
     for (int row = 0; row < index; ++row)
         if (const auto taken = backupNumberOf(group->child(row)->text()))
             number = std::max(number, *taken + 1);
@@ -694,8 +695,7 @@ int CatalogueSession::nextBackupNumber() const
         const std::string text = BackupEntryPrefix + std::to_string(number);
         if (nodeWithKey(m_tree, text, level, index))
             continue;
-        if (!m_directory.empty() &&
-            pathExists(m_directory + Separator + BackupsGroupText + Separator + text))
+        if (!backups.empty() && pathExists(backups + Separator + text))
             continue;
         return number;
     }
@@ -703,10 +703,45 @@ int CatalogueSession::nextBackupNumber() const
 
 std::string CatalogueSession::proposedBackupFolder() const
 {
+    const std::string backups = backupsFolder();
+    if (backups.empty())
+        return {};
+    return backups + Separator + BackupEntryPrefix + std::to_string(nextBackupNumber());
+}
+
+std::string CatalogueSession::storedBackupsFolder() const
+{
+    try {
+        const auto store = openStore();
+        SettingsAccessor registry(*store);
+        if (!registry.keyExists(settings::CatalogueDirectoryKey))
+            return {};
+        registry.openKey(settings::CatalogueDirectoryKey, false);
+        return registry.readString(settings::BackupsFolderValue);
+    } catch (const std::exception&) {
+        // A store that cannot be read proposes the default.
+        return {};
+    }
+}
+
+std::string CatalogueSession::backupsFolder() const
+{
+    std::string stored = expandHome(storedBackupsFolder());
+    while (stored.size() > 1 && (stored.back() == '/' || stored.back() == Separator))
+        stored.pop_back();
+    if (!stored.empty())
+        return stored;
     if (m_directory.empty())
         return {};
-    return m_directory + Separator + BackupsGroupText + Separator + BackupEntryPrefix +
-           std::to_string(nextBackupNumber());
+    return m_directory + Separator + BackupsGroupText;
+}
+
+void CatalogueSession::storeBackupsFolder(const std::string& folder)
+{
+    const auto store = openStore();
+    SettingsAccessor registry(*store);
+    registry.openKey(settings::CatalogueDirectoryKey, true);
+    registry.writeString(settings::BackupsFolderValue, folder);
 }
 
 int CatalogueSession::backupNumberFor(const std::string& folder, const CatalogueNode* group) const
@@ -780,8 +815,12 @@ constexpr const char* kCatalogueFileName = "Campaigns.itm";
 
 std::string withoutTrailingSeparator(std::string folder)
 {
-    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == Separator))
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == Separator)) {
+        // A drive's root keeps its separator: "C:" alone is the drive's current folder.
+        if (folder.size() == 3 && folder[1] == ':')
+            break;
         folder.pop_back();
+    }
     return folder;
 }
 

@@ -169,8 +169,17 @@ public:
     // of the group bears, at least the group's number of entries, and one whose folder does not
     // exist and whose key no entry has.
     int nextBackupNumber() const;
-    // The folder to propose for the next backup; empty when the catalogue folder is not known.
+    // The folder to propose for the next backup, "Backup<n>" in backupsFolder(); empty when
+    // that is not known.
     std::string proposedBackupFolder() const;
+    // The folder that new backups are proposed in: the one kept in the settings store, else
+    // "Backups" in the catalogue folder (empty while that is not known either).
+    std::string backupsFolder() const;
+    // The folder kept for backups as stored, "~" not expanded; empty for the default.
+    std::string storedBackupsFolder() const;
+    // Keeps the folder for later backups; empty goes back to the default. Throws Error when
+    // the store cannot be written.
+    void storeBackupsFolder(const std::string& folder);
     // Adds the entry of a complete backup in folder, under the first entry named "Backups"
     // (made at the top level when missing), with the folder stored. Its number is the one of
     // the folder's name where that is "Backup<n>" and no entry of the group bears it, else

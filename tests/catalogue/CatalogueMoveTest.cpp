@@ -321,3 +321,21 @@ TEST(CatalogueRelocationTest, relocatedFolder_onlyForFoldersInside)
             EXPECT_EQ(relocated, std::nullopt);
     }
 }
+
+// New backups are proposed in the folder kept for them, numbered past the folders there; without
+// one, in "Backups" beside the catalogue.
+TEST_F(CatalogueMoveTest, backupsFolder_keptOneOrBesideTheCatalogue)
+{
+    auto session = start();
+    EXPECT_EQ(session->proposedBackupFolder(),
+              oldFolder() + Sep + "Backups" + Sep + "Backup1");
+
+    fs::create_directories(dir() / "sicher" / "Backup1");
+    session->storeBackupsFolder(path("sicher") + Sep);
+    EXPECT_EQ(session->backupsFolder(), path("sicher"));
+    EXPECT_EQ(session->proposedBackupFolder(), path("sicher") + Sep + "Backup2");
+
+    session->storeBackupsFolder("");
+    EXPECT_EQ(session->proposedBackupFolder(),
+              oldFolder() + Sep + "Backups" + Sep + "Backup1");
+}
