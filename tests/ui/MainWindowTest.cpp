@@ -322,7 +322,7 @@ void MainWindowTest::fileMenu_entries()
                           "Kampagne aus &Archiv hinzufügen...", "Kampagnen&vorschau...",
                           "Eintrag nach &oben verschieben", "Eintrag nach unt&en verschieben", "-",
                           "Gewählte Kampagne i&nstallieren...", "-", "&S2-Verzeichnis festlegen...",
-                          "-", "&Beenden..."}));
+                          "Einstellungen...", "-", "&Beenden..."}));
     QCOMPARE(Form1->Kampagne1->defaultAction(), Form1->NeuerHauptknoten1);
     QVERIFY(Form1->NeuerHauptknoten1->font().bold());
     const struct {
