@@ -2,11 +2,14 @@
 
 #include "base/Errors.h"
 #include "base/FileLock.h"
+#include "base/HomeFolder.h"
 #include "base/PlatformFile.h"
 #include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueRelocation.h"
 #include "catalogue/NodeKey.h"
 #include "catalogue/NodeKeyClash.h"
 #include "store/RegistryBackend.h"
+#include "store/RegistryTransaction.h"
 #include "store/SettingsAccessor.h"
 #include "store/SettingsKeys.h"
 
@@ -684,6 +687,7 @@ int CatalogueSession::nextBackupNumber() const
     const int level = group ? group->level() + 1 : 1;
     const int index = group ? group->childCount() : 0;
     int number = index;
+    const std::string backups = backupsFolder();
     for (int row = 0; row < index; ++row)
         if (const auto taken = backupNumberOf(group->child(row)->text()))
             number = std::max(number, *taken + 1);
@@ -691,8 +695,7 @@ int CatalogueSession::nextBackupNumber() const
         const std::string text = BackupEntryPrefix + std::to_string(number);
         if (nodeWithKey(m_tree, text, level, index))
             continue;
-        if (!m_directory.empty() &&
-            pathExists(m_directory + Separator + BackupsGroupText + Separator + text))
+        if (!backups.empty() && pathExists(backups + Separator + text))
             continue;
         return number;
     }
@@ -700,10 +703,45 @@ int CatalogueSession::nextBackupNumber() const
 
 std::string CatalogueSession::proposedBackupFolder() const
 {
+    const std::string backups = backupsFolder();
+    if (backups.empty())
+        return {};
+    return backups + Separator + BackupEntryPrefix + std::to_string(nextBackupNumber());
+}
+
+std::string CatalogueSession::storedBackupsFolder() const
+{
+    try {
+        const auto store = openStore();
+        SettingsAccessor registry(*store);
+        if (!registry.keyExists(settings::CatalogueDirectoryKey))
+            return {};
+        registry.openKey(settings::CatalogueDirectoryKey, false);
+        return registry.readString(settings::BackupsFolderValue);
+    } catch (const std::exception&) {
+        // A store that cannot be read proposes the default.
+        return {};
+    }
+}
+
+std::string CatalogueSession::backupsFolder() const
+{
+    std::string stored = expandHome(storedBackupsFolder());
+    while (stored.size() > 1 && (stored.back() == '/' || stored.back() == Separator))
+        stored.pop_back();
+    if (!stored.empty())
+        return stored;
     if (m_directory.empty())
         return {};
-    return m_directory + Separator + BackupsGroupText + Separator + BackupEntryPrefix +
-           std::to_string(nextBackupNumber());
+    return m_directory + Separator + BackupsGroupText;
+}
+
+void CatalogueSession::storeBackupsFolder(const std::string& folder)
+{
+    const auto store = openStore();
+    SettingsAccessor registry(*store);
+    registry.openKey(settings::CatalogueDirectoryKey, true);
+    registry.writeString(settings::BackupsFolderValue, folder);
 }
 
 int CatalogueSession::backupNumberFor(const std::string& folder, const CatalogueNode* group) const
@@ -791,6 +829,265 @@ CatalogueNode* CatalogueSession::originalBackup() const
         return true;
     });
     return original;
+}
+
+// The catalogue folder -----------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kAlreadyThere = "Der Katalog liegt bereits im Ordner %s.";
+constexpr const char* kInsideMovedFolder =
+    "Der Katalog kann nicht in den Ordner %s verschoben werden: Er liegt in einem Ordner, der "
+    "selbst mit verschoben würde.";
+constexpr const char* kTargetTaken =
+    "Im Ordner %s liegt bereits eine Datei oder ein Ordner dieses Namens. Bitte wählen Sie "
+    "einen anderen Ordner!";
+constexpr const char* kMoveFailed =
+    "Der Katalog konnte nicht nach %s verschoben werden. Der Katalog, seine Dateien und alle "
+    "Verzeichnisangaben bleiben unverändert.";
+constexpr const char* kStartFailed = "Im Ordner %s konnte kein Katalog angelegt werden.";
+constexpr const char* kStoreNotWritten =
+    "Der Einstellungsspeicher ist gerade von einem anderen Programm belegt oder nimmt keine "
+    "Änderung an.";
+constexpr const char* kCatalogueFileName = "Campaigns.itm";
+
+std::string withoutTrailingSeparator(std::string folder)
+{
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == Separator)) {
+        // A drive's root keeps its separator: "C:" alone is the drive's current folder.
+        if (folder.size() == 3 && folder[1] == ':')
+            break;
+        folder.pop_back();
+    }
+    return folder;
+}
+
+// The folder as an absolute path, for the store and for comparing.
+std::string absoluteFolder(const std::string& folder)
+{
+    std::error_code error;
+    const std::filesystem::path absolute =
+        std::filesystem::absolute(platform_file::pathFromUtf8(expandHome(folder)), error);
+    if (error)
+        return withoutTrailingSeparator(folder);
+    const std::u8string text = absolute.lexically_normal().make_preferred().u8string();
+    return withoutTrailingSeparator(std::string(text.begin(), text.end()));
+}
+
+// A value that a move changed, with what it held before, to be put back by hand where the store
+// keeps no transaction (the Windows registry).
+struct ChangedValue {
+    std::string key;
+    std::string name;
+    bool existed = false;
+    std::string before;
+};
+
+void putBack(RegistryBackend& store, const std::vector<ChangedValue>& changed)
+{
+    for (auto value = changed.rbegin(); value != changed.rend(); ++value) {
+        try {
+            const auto key = store.createKey(store.rootKey(), value->key);
+            if (!key)
+                continue;
+            if (value->existed) {
+                SettingsAccessor registry(store);
+                registry.openKey(value->key, false);
+                registry.writeString(value->name, value->before);
+            } else {
+                store.deleteValue(*key, value->name);
+            }
+            store.closeKey(*key);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+// Writes the text as value name of key, noting what it held before.
+void writeNoting(RegistryBackend& store, const std::string& key, const std::string& name,
+                 const std::string& text, std::vector<ChangedValue>& changed)
+{
+    SettingsAccessor registry(store);
+    ChangedValue value{key, name, false, {}};
+    if (registry.keyExists(key)) {
+        registry.openKey(key, false);
+        RegistryValue stored;
+        const auto handle = store.openKey(store.rootKey(), key);
+        if (handle) {
+            value.existed = store.queryValue(*handle, name, stored) == ValueStatus::Found;
+            store.closeKey(*handle);
+        }
+        if (value.existed) {
+            try {
+                value.before = registry.readString(name);
+            } catch (const std::exception&) {
+                value.existed = false;
+            }
+        }
+    } else {
+        registry.openKey(key, true);
+    }
+    changed.push_back(value);
+    registry.writeString(name, text);
+}
+
+// Every key below path (itself included) that has a "Path", by its full path.
+void collectFolderKeys(RegistryBackend& store, const std::string& path,
+                       std::vector<std::pair<std::string, std::string>>& found)
+{
+    const auto key = store.openKey(store.rootKey(), path);
+    if (!key)
+        return;
+    const std::vector<std::string> children = store.subkeyNames(*key);
+    store.closeKey(*key);
+    {
+        SettingsAccessor registry(store);
+        registry.openKey(path, false);
+        try {
+            const std::string folder = registry.readString(settings::NodePathValue);
+            if (!folder.empty())
+                found.emplace_back(path, folder);
+        } catch (const std::exception&) {
+            // A "Path" that is no text is no folder to rewrite.
+        }
+    }
+    for (const std::string& child : children)
+        collectFolderKeys(store, path + "\\" + child, found);
+}
+
+} // namespace
+
+void CatalogueSession::openCatalogueIn(const std::string& directory)
+{
+    EditResult ignored;
+    finishRenamesBefore(ignored);
+    const std::string folder = absoluteFolder(directory);
+    const std::string file = catalogue_file::pathIn(folder);
+    bool made = false;
+    if (!pathExists(file)) {
+        std::error_code error;
+        std::filesystem::create_directories(platform_file::pathFromUtf8(folder), error);
+        if (!platform_file::replaceFile(platform_file::pathFromUtf8(file), StartingCatalogue))
+            throw Error(formatMessage(kStartFailed, folder));
+        made = true;
+    }
+    try {
+        const auto store = openStore();
+        SettingsAccessor registry(*store);
+        registry.openKey(settings::CatalogueDirectoryKey, true);
+        registry.writeString(settings::CatalogueDirectoryValue, folder);
+    } catch (const std::exception&) {
+        if (made) {
+            std::error_code error;
+            std::filesystem::remove(platform_file::pathFromUtf8(file), error);
+        }
+        throw;
+    }
+    setDirectory(folder);
+    loadFile();
+}
+
+EditResult CatalogueSession::moveCatalogue(const std::string& newDirectory)
+{
+    namespace relocation = catalogue_relocation;
+    const EditLock lock(*this);
+    EditResult result;
+    finishRenamesBefore(result);
+    const std::string from = withoutTrailingSeparator(m_directory);
+    const std::string to = absoluteFolder(newDirectory);
+    const auto refuse = [&](const char* pattern, const std::string& folder) {
+        EditResult refusal = refused(formatMessage(pattern, folder));
+        refusal.notices = result.notices;
+        return refusal;
+    };
+    if (relocation::liesIn(to, from) && relocation::liesIn(from, to))
+        return refuse(kAlreadyThere, to);
+
+    // What moves: the catalogue file, the readme and the folder of unpacked campaigns, where
+    // each is present.
+    struct Item {
+        std::string name;
+        std::string shown;
+    };
+    std::vector<Item> items;
+    for (const Item& item :
+         {Item{kCatalogueFileName, kCatalogueFileName},
+          Item{ReadmeFileName, ReadmeFileName},
+          Item{UnpackedCampaignsFolderName,
+               std::string("der Ordner ") + UnpackedCampaignsFolderName}}) {
+        if (pathExists(from + Separator + item.name))
+            items.push_back(item);
+    }
+    for (const Item& item : items) {
+        const std::string source = from + Separator + item.name;
+        if (relocation::liesIn(to, source))
+            return refuse(kInsideMovedFolder, to);
+        std::error_code error;
+        if (std::filesystem::exists(
+                std::filesystem::symlink_status(platform_file::pathFromUtf8(to + Separator + item.name),
+                                                error)))
+            return refuse(kTargetTaken, to);
+    }
+
+    relocation::FileMoves moves;
+    const auto store = openStore();
+    std::vector<ChangedValue> changed;
+    int rewritten = 0;
+    try {
+        moves.makeFolder(to);
+        for (const Item& item : items)
+            moves.move(from + Separator + item.name, to + Separator + item.name);
+
+        RegistryTransaction transaction(*store);
+        if (!transaction.isOpen())
+            throw Error(kStoreNotWritten);
+        std::vector<std::pair<std::string, std::string>> folders;
+        collectFolderKeys(*store, settings::NodeKeysRoot, folders);
+        const std::string unpackedFrom = from + Separator + UnpackedCampaignsFolderName;
+        const std::string unpackedTo = to + Separator + UnpackedCampaignsFolderName;
+        for (const auto& [key, folder] : folders) {
+            const auto relocated = relocation::relocatedFolder(folder, unpackedFrom, unpackedTo);
+            if (!relocated)
+                continue;
+            writeNoting(*store, key, settings::NodePathValue, *relocated, changed);
+            ++rewritten;
+        }
+        writeNoting(*store, settings::CatalogueDirectoryKey, settings::CatalogueDirectoryValue, to,
+                    changed);
+        if (!transaction.commit())
+            throw Error(kStoreNotWritten);
+    } catch (const std::exception& failure) {
+        putBack(*store, changed);
+        std::string message = formatMessage(kMoveFailed, to) + "\n\n" + failure.what();
+        const std::string problems = moves.takeBack();
+        if (!problems.empty())
+            message += "\n\nNicht alles ließ sich zurückholen:\n" + problems;
+        throw Error(message);
+    }
+
+    for (const std::string& original : moves.finish())
+        result.notices.push_back(original +
+                                 " ist in den neuen Ordner kopiert worden, ließ sich am alten Ort "
+                                 "aber nicht entfernen. Sie können es dort löschen.");
+    std::string moved;
+    for (size_t i = 0; i < items.size(); ++i)
+        moved += (i == 0 ? "" : i + 1 == items.size() ? " und " : ", ") + items[i].shown;
+    result.message = "Der Katalog liegt jetzt im Ordner " + to + ".\n\n" +
+                     (items.empty() ? std::string("Es gab keine Dateien zu verschieben.")
+                                    : "Verschoben: " + moved + ".") +
+                     "\n" +
+                     (rewritten == 1 ? std::string("1 gespeicherte Verzeichnisangabe zeigt")
+                                     : std::to_string(rewritten) +
+                                           " gespeicherte Verzeichnisangaben zeigen") +
+                     " jetzt auf den neuen Ort.";
+    // The tree itself is unchanged; it is read from its new place, so that every view follows.
+    setDirectory(to);
+    try {
+        loadFile();
+    } catch (const Error& failure) {
+        result.notices.push_back(failure.what());
+    }
+    return result;
 }
 
 } // namespace tavrolin

@@ -171,8 +171,17 @@ public:
     // of the group bears, at least the group's number of entries, and one whose folder does not
     // exist and whose key no entry has.
     int nextBackupNumber() const;
-    // The folder to propose for the next backup; empty when the catalogue folder is not known.
+    // The folder to propose for the next backup, "Backup<n>" in backupsFolder(); empty when
+    // that is not known.
     std::string proposedBackupFolder() const;
+    // The folder that new backups are proposed in: the one kept in the settings store, else
+    // "Backups" in the catalogue folder (empty while that is not known either).
+    std::string backupsFolder() const;
+    // The folder kept for backups as stored, "~" not expanded; empty for the default.
+    std::string storedBackupsFolder() const;
+    // Keeps the folder for later backups; empty goes back to the default. Throws Error when
+    // the store cannot be written.
+    void storeBackupsFolder(const std::string& folder);
     // Adds the entry of a complete backup in folder, under the first entry named "Backups"
     // (made at the top level when missing), with the folder stored and, where record is given,
     // the record beside it, in the same transaction. Its number is the one of the folder's name
@@ -188,6 +197,29 @@ public:
     // its own files and that have a folder, the one made first (the first in tree order among
     // equals); nullptr when there is none.
     CatalogueNode* originalBackup() const;
+
+    // The catalogue folder itself. The files that belong to it and move with it.
+    static constexpr const char* ReadmeFileName = "Readme.txt";
+    static constexpr const char* UnpackedCampaignsFolderName = "Kampagnen";
+    // The two groups a new catalogue starts with.
+    static constexpr const char* StartingCatalogue = "Alternative Kampagnen\r\nBackups\r\n";
+
+    // Makes directory the catalogue folder, kept in the settings store for later starts, and
+    // loads its Campaigns.itm; where it has none, one with the two starting groups is made
+    // there first. Waiting renames are finished before. Throws Error, changing nothing, where
+    // the file cannot be made or the store not written; a file that then does not load is
+    // reported as load() does, with the folder changed.
+    void openCatalogueIn(const std::string& directory);
+    // Moves the catalogue to newDirectory (made where missing): Campaigns.itm, the readme and
+    // the folder of unpacked campaigns, each where present; every stored folder that lies in a
+    // moved folder is rewritten to its new place (keys of no entry too), and the catalogue
+    // folder is kept in the store. All or nothing: the files are renamed (copied where they
+    // cross file systems, the originals removed once everything else is done), then the store
+    // changes in one transaction; where a step fails, every file goes back and every value keeps
+    // its text, and Error names the cause. Refused, changing nothing, where newDirectory is the
+    // catalogue folder, lies inside a folder that would move, or already holds one of the
+    // files. Done, the message names what moved and how many folders were rewritten.
+    EditResult moveCatalogue(const std::string& newDirectory);
 
 private:
     struct PendingRename;

@@ -12,6 +12,9 @@ inline constexpr const char* GameFolderKey = "SOFTWARE\\Varnek\\Campaign\\S2-Ver
 inline constexpr const char* GameFolderValue = "S2-Path";
 // Beside it, whether the details panel's registry box is ticked: "1" or "0"; missing means ticked.
 inline constexpr const char* UseRegistryGameFolderValue = "Registry verwenden";
+// Beside the catalogue folder: the folder that new backups are proposed in; missing or empty
+// means "Backups" in the catalogue folder.
+inline constexpr const char* BackupsFolderValue = "Sicherungen";
 inline constexpr const char* NodeKeysRoot = "SOFTWARE\\Varnek\\Campaign\\Verzeichnis";
 inline constexpr const char* NodePathValue = "Path";
 // Beside "Path" in the key of a backup entry, written by the install run that made it: when it

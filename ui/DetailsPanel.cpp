@@ -398,6 +398,12 @@ void DetailsPanel::useOtherGameFolder()
     }
 }
 
+void DetailsPanel::useRegistryGameFolder()
+{
+    // Ticked, the box greys out "&Andere:" whatever the panel shows.
+    CheckBox1->setChecked(true);
+}
+
 void DetailsPanel::campaignFolderEdited()
 {
     // Emptying the field leaves the button as it is: a save then reports the missing folder.

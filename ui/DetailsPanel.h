@@ -60,6 +60,8 @@ public:
     // The status line's fix: the registry box goes off, so that the folder chosen next is the
     // one the install uses; while no campaign is shown the choice stays disabled, as it does.
     void useOtherGameFolder();
+    // The registry box goes on: the game's own registry entry is the game folder again.
+    void useRegistryGameFolder();
 
     // At start: all ten missions marked.
     void markAllMissions();

@@ -1,6 +1,7 @@
 #include "ui/Unit1.h"
 
 #include "base/HomeFolder.h"
+#include "base/PlatformFile.h"
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/NodePlace.h"
 #include "store/SettingsAccessor.h"
@@ -19,6 +20,7 @@
 #include "ui/MessageDialog.h"
 #include "ui/MissionListToolTips.h"
 #include "ui/Pictures.h"
+#include "ui/UserFolder.h"
 #include "ui/widgets/BevelPanel.h"
 #include "ui/widgets/FlatLineEdit.h"
 #include "ui/widgets/FlatToolBar.h"
@@ -31,6 +33,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -175,6 +178,13 @@ void TForm1::createMenus()
     N2 = Kampagne1->addSeparator();
     S2Verzeichnisfestlegen1 = addEntry(Kampagne1, QStringLiteral("&S2-Verzeichnis festlegen..."));
     S2Verzeichnisfestlegen1->setEnabled(false);
+    QKeySequence preferences(QKeySequence::Preferences);
+    if (preferences.isEmpty())
+        preferences = QKeySequence(Qt::CTRL | Qt::Key_Comma);
+    Einstellungen1 = addEntry(Kampagne1, QStringLiteral("Einstellungen..."));
+    Einstellungen1->setShortcut(preferences);
+    Einstellungen1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Einstellungen1); // the key anywhere in the window
     N8 = Kampagne1->addSeparator();
     Beenden1 = addEntry(Kampagne1, QStringLiteral("&Beenden..."), 4);
 
@@ -313,6 +323,7 @@ void TForm1::connectHandlers()
     on(Installieren1, &QAction::triggered, &TForm1::Installieren1Click);
     on(S2Verzeichnisfestlegen1, &QAction::triggered, &TForm1::S2Verzeichnisfestlegen1Click);
     on(StatusBar1->Link, &QAbstractButton::clicked, &TForm1::StatusBar1LinkClick);
+    on(Einstellungen1, &QAction::triggered, &TForm1::Einstellungen1Click);
     on(Beenden1, &QAction::triggered, &TForm1::Beenden1Click);
 
     on(Readmelesen1, &QAction::triggered, &TForm1::Readmelesen1Click);
@@ -420,15 +431,48 @@ void TForm1::settleCatalogueDirectory()
         // "~" stands for the home folder, as everywhere a folder is read.
         directory = tavrolin::expandHome(registry.readString(settings::CatalogueDirectoryValue));
     } else {
-        // First start: the working folder becomes the catalogue directory for good.
+        // First start: the working folder becomes the catalogue directory for good, unless it
+        // holds no catalogue and the user takes the data folder instead.
         registry.openKey(settings::CatalogueDirectoryKey, true);
-        const std::string workingFolder =
-            QDir::toNativeSeparators(QDir::currentPath()).toStdString();
-        registry.writeString(settings::CatalogueDirectoryValue, workingFolder);
-        directory = workingFolder;
+        directory = firstCatalogueDirectory();
+        registry.writeString(settings::CatalogueDirectoryValue, directory);
     }
     registry.release();
     m_session->setDirectory(directory);
+}
+
+std::string TForm1::firstCatalogueDirectory()
+{
+    const QString workingFolder = QDir::toNativeSeparators(QDir::currentPath());
+    const QString dataFolder = userDataFolder();
+    const bool holdsCatalogue = QFileInfo::exists(QString::fromStdString(
+        tavrolin::catalogue_file::pathIn(workingFolder.toStdString())));
+    if (holdsCatalogue || dataFolder.isEmpty() ||
+        QDir(workingFolder) == QDir(dataFolder))
+        return workingFolder.toStdString();
+    const int answer = MessageDialog::show(
+        QStringLiteral("Im Ordner %1, aus dem Tavrolin gestartet wurde, liegt kein Katalog.\n\n"
+                       "Soll Tavrolin seinen Katalog stattdessen in %2 führen? Mit \"Nein\" "
+                       "wird %1 zum Katalogordner. Beides lässt sich später unter "
+                       "\"Einstellungen...\" ändern.")
+            .arg(workingFolder, QDir::toNativeSeparators(dataFolder)),
+        MessageDialog::Kind::Confirmation, MessageDialog::Yes | MessageDialog::No);
+    if (answer != MessageDialog::ResultYes)
+        return workingFolder.toStdString();
+    const QString catalogue = QDir(dataFolder).filePath(QStringLiteral("Campaigns.itm"));
+    bool made = makeUserFolder(dataFolder, shippedReadme());
+    if (made && !QFileInfo::exists(catalogue))
+        made = tavrolin::platform_file::replaceFile(
+            tavrolin::platform_file::pathFromUtf8(catalogue.toStdString()),
+            tavrolin::CatalogueSession::StartingCatalogue);
+    if (!made) {
+        MessageDialog::show(QStringLiteral("Der Ordner für Ihre Kampagnen (%1) konnte nicht "
+                                           "angelegt werden. Der Katalog bleibt in %2.")
+                                .arg(QDir::toNativeSeparators(dataFolder), workingFolder),
+                            MessageDialog::Kind::Error, MessageDialog::Ok);
+        return workingFolder.toStdString();
+    }
+    return QDir::toNativeSeparators(dataFolder).toStdString();
 }
 
 void TForm1::showEvent(QShowEvent* event)

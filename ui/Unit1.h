@@ -37,6 +37,7 @@ class InstalledCampaignMarker;
 class MissionListToolTips;
 class QSessionManager;
 class ReadmeWindow;
+class SettingsDialog;
 
 // The main window: the catalogue tree, the details panel of the selected campaign, the lower
 // tool bar and the top bar with the menus "&Datei", "&Internet" and "&Hilfe". It owns the tree
@@ -65,7 +66,8 @@ public:
     const tavrolin::CatalogueTree& catalogue() const { return m_session->tree(); }
     CatalogueModel* catalogueModel() const { return m_model.get(); }
     InstalledCampaignMarker* installedMarker() const { return m_installedMarker.get(); }
-    // The folder of Campaigns.itm and Readme.txt, settled by FormCreate and fixed afterwards.
+    // The folder of Campaigns.itm and Readme.txt, settled by FormCreate; "Einstellungen..."
+    // changes it through the session.
     const std::string& catalogueDirectory() const { return m_session->directory(); }
     // The catalogue directory joined with "Campaigns.itm".
     std::string catalogueFilePath() const;
@@ -144,6 +146,9 @@ public:
     QAction* OriginalWiederherstellen1;
     QAction* N2;
     QAction* S2Verzeichnisfestlegen1;
+    // "Einstellungen...": the game, the catalogue folder and the backups folder in one window;
+    // QKeySequence::Preferences where the platform has it, else Strg+Komma.
+    QAction* Einstellungen1;
     QAction* N8;
     QAction* Beenden1;
 
@@ -243,6 +248,9 @@ public:
     // The selected entry's folder, opened in the file manager; a folder that is gone is named in
     // a message instead.
     void OrdnerOeffnen1Click();
+    // "Einstellungen...": opens the settings window, nullptr until it was first opened.
+    void Einstellungen1Click();
+    SettingsDialog* settingsDialog() const { return m_settingsDialog; }
 
     // Help and links. The readme opens with the desktop's program for text files, or, where the
     // desktop has none, in a window of the program's own.
@@ -285,6 +293,9 @@ private:
     // no other node uses it or a folder inside it; else empty.
     QString unpackedFolderOf(const tavrolin::CatalogueNode& node) const;
     void settleCatalogueDirectory();
+    // At the very first start: the working folder, or where it holds no catalogue and the user
+    // agrees, the user's data folder (made with the starting catalogue).
+    std::string firstCatalogueDirectory();
     // A value below the window's key of the settings store: the window's place, the open groups.
     // Conveniences both: a store that cannot be read gives empty, one that cannot be written
     // keeps the last.
@@ -328,6 +339,7 @@ private:
     ArchiveImport* m_archiveImport = nullptr;
     CampaignPreviewWindow* m_previewWindow = nullptr;
     ReadmeWindow* m_readmeWindow = nullptr;
+    SettingsDialog* m_settingsDialog = nullptr;
     // The node whose data the details panel shows; m_panelShowsNode tells a node since removed
     // apart from no node at all.
     QPersistentModelIndex m_panelNode;

@@ -48,6 +48,11 @@ QString shippedReadme()
 
 bool enterUserFolder(const QString& folder, const QString& readme)
 {
+    return makeUserFolder(folder, readme) && QDir::setCurrent(folder);
+}
+
+bool makeUserFolder(const QString& folder, const QString& readme)
+{
     if (folder.isEmpty())
         return false;
     QDir dir(folder);
@@ -65,5 +70,5 @@ bool enterUserFolder(const QString& folder, const QString& readme)
     const QString ownReadme = dir.filePath(QStringLiteral("Readme.txt"));
     if (!QFileInfo::exists(ownReadme) && QFileInfo(readme).isFile())
         QFile::copy(readme, ownReadme);
-    return QDir::setCurrent(folder);
+    return true;
 }

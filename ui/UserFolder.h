@@ -18,10 +18,14 @@ bool takeUserFolderOption(QStringList& arguments);
 // $XDG_DATA_HOME/tavrolin (~/.local/share/tavrolin) elsewhere. Empty when no such place is known.
 QString userDataFolder();
 
-// Makes folder the working folder. A missing folder is created with a catalogue of the two
-// starting groups, "Alternative Kampagnen" and "Backups"; a folder without "Readme.txt" gets a
-// copy of readme when that exists. False when the folder cannot be made or entered; a readme
-// that cannot be copied is no reason to fail.
+// Makes the folder where it is missing, with a catalogue of the two starting groups,
+// "Alternative Kampagnen" and "Backups"; a folder without "Readme.txt" gets a copy of readme
+// when that exists. False when the folder cannot be made; a readme that cannot be copied is no
+// reason to fail.
+bool makeUserFolder(const QString& folder, const QString& readme);
+
+// Makes the folder as makeUserFolder does and makes it the working folder. False when it cannot
+// be made or entered.
 bool enterUserFolder(const QString& folder, const QString& readme);
 
 // The readme the program ships: Readme.txt beside the program on Windows, in

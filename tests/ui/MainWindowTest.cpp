@@ -324,8 +324,7 @@ void MainWindowTest::fileMenu_entries()
                           "Ordner &öffnen", "Eintrag nach &oben verschieben",
                           "Eintrag nach unt&en verschieben", "-",
                           "Gewählte Kampagne i&nstallieren...", "&Original wiederherstellen", "-",
-                          "&S2-Verzeichnis festlegen...",
-                          "-", "&Beenden..."}));
+                          "&S2-Verzeichnis festlegen...", "Einstellungen...", "-", "&Beenden..."}));
     QCOMPARE(Form1->Kampagne1->defaultAction(), Form1->NeuerHauptknoten1);
     QVERIFY(Form1->NeuerHauptknoten1->font().bold());
     const struct {

@@ -46,6 +46,8 @@ private slots:
 
     void firstStart_takesWorkingFolderAndStoresIt();
     void laterStart_usesStoredFolderNotWorkingFolder();
+    void firstStartWithoutCatalogue_offersTheDataFolderOnce_data();
+    void firstStartWithoutCatalogue_offersTheDataFolderOnce();
 #ifndef _WIN32
     void storedFolderWithTilde_isBelowTheHomeFolder();
 #endif
@@ -92,6 +94,49 @@ void StartUpTest::firstStart_takesWorkingFolderAndStoresIt()
              workingFolder);
     QCOMPARE(Form1->catalogue().nodeCount(), 4);
     QVERIFY(ErrorBox::history().isEmpty());
+}
+
+void StartUpTest::firstStartWithoutCatalogue_offersTheDataFolderOnce_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("catalogueFolder");
+    QTest::newRow("Ja") << int(MessageDialog::ResultYes) << QStringLiteral("data/tavrolin");
+    QTest::newRow("Nein") << int(MessageDialog::ResultNo) << QStringLiteral("start");
+}
+
+// Started from a folder without catalogue (a terminal in ~/Downloads), the program asks once
+// whether to keep its catalogue in the user's data folder instead; the answer is kept.
+void StartUpTest::firstStartWithoutCatalogue_offersTheDataFolderOnce()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, catalogueFolder);
+    MessageDialog::setNextAnswer(answer);
+
+    QVERIFY(m_env->startApplication());
+
+    QCOMPARE(MessageDialog::history().size(), 1);
+    QVERIFY2(MessageDialog::history().first().text.contains(m_env->workingFolder()),
+             qPrintable(MessageDialog::history().first().text));
+    const std::string folder = m_env->path(catalogueFolder).toStdString();
+    QCOMPARE(Form1->catalogueDirectory(), folder);
+    QCOMPARE(UiTestEnvironment::readSetting(settings::CatalogueDirectoryKey,
+                                            settings::CatalogueDirectoryValue),
+             folder);
+    if (answer == MessageDialog::ResultYes) {
+        QCOMPARE(Form1->catalogue().nodeCount(), 2);
+        QVERIFY(ErrorBox::history().isEmpty());
+    } else {
+        QCOMPARE(Form1->catalogue().nodeCount(), 0);
+    }
+
+    // The next start asks nothing.
+    MessageDialog::clearAnswers();
+    MessageDialog::clearHistory();
+    ErrorBox::clearHistory();
+    m_env->stopApplication();
+    QVERIFY(m_env->startApplication());
+    QVERIFY(MessageDialog::history().isEmpty());
+    QCOMPARE(Form1->catalogueDirectory(), folder);
 }
 
 void StartUpTest::laterStart_usesStoredFolderNotWorkingFolder()
@@ -153,6 +198,8 @@ void StartUpTest::unwritableStore_reportsPfadAndStartsAnyway()
     // A settings folder below a plain file can be neither made nor opened, even by root.
     m_env->writeFile(QStringLiteral("blocker"), "file");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_env->path(QStringLiteral("blocker/config"))));
+    // The start folder holds no catalogue: the data folder is offered, and declined.
+    MessageDialog::setNextAnswer(MessageDialog::ResultNo);
 
     QVERIFY(m_env->startApplication());
 
@@ -187,6 +234,8 @@ void StartUpTest::missingCatalogue_oneErrorEmptyTreeEmptyField()
 {
     UiTestEnvironment::writeSetting(settings::GameFolderKey, settings::GameFolderValue,
                                     "/spiele/s2");
+    // The data folder offered at this first start is declined.
+    MessageDialog::setNextAnswer(MessageDialog::ResultNo);
 
     QVERIFY(m_env->startApplication());
 

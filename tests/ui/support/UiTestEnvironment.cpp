@@ -67,6 +67,10 @@ UiTestEnvironment::UiTestEnvironment()
     qunsetenv("WINEPREFIX");
     m_oldCacheHome = qgetenv("XDG_CACHE_HOME");
     qputenv("XDG_CACHE_HOME", QFile::encodeName(path(QStringLiteral("cache"))));
+    // The user's data folder, which a first start may offer for the catalogue: the test's own.
+    m_oldDataHome = qgetenv(DataHomeVariable);
+    m_hadDataHome = qEnvironmentVariableIsSet(DataHomeVariable);
+    qputenv(DataHomeVariable, QFile::encodeName(path(QStringLiteral("data"))));
     QDir::setCurrent(workingFolder());
 #ifdef Q_OS_WIN
     // The hash cache and the one-program lock live below LOCALAPPDATA: the test's own, so that
@@ -123,6 +127,10 @@ UiTestEnvironment::~UiTestEnvironment()
         qputenv("XDG_CACHE_HOME", m_oldCacheHome);
     else
         qunsetenv("XDG_CACHE_HOME");
+    if (m_hadDataHome)
+        qputenv(DataHomeVariable, m_oldDataHome);
+    else
+        qunsetenv(DataHomeVariable);
 #ifdef Q_OS_WIN
     qputenv("LOCALAPPDATA", m_oldLocalAppData);
     tavrolin::setDefaultRegistryRoot("");

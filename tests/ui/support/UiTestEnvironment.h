@@ -11,7 +11,8 @@
 // One test's world: a fresh temporary folder, the settings store and the cache inside it
 // (XDG_CONFIG_HOME, XDG_CACHE_HOME; on Windows the store is a registry key of the test's own,
 // also named in TAVROLIN_REGISTRY_ROOT for the programs it starts), the home folder "home"
-// inside it (HOME; WINEPREFIX unset),
+// inside it (HOME; WINEPREFIX unset), the user's data folder "data" inside it (XDG_DATA_HOME,
+// APPDATA on Windows),
 // a working folder "start" inside it, the dialog hooks set to answer instead of waiting, and
 // the program's windows when the test starts them. The destructor tears all of it down again.
 class UiTestEnvironment {
@@ -61,6 +62,13 @@ private:
     bool m_hadWinePrefix = false;
     QByteArray m_oldCacheHome;
     bool m_hadCacheHome = false;
+    QByteArray m_oldDataHome;
+    bool m_hadDataHome = false;
+#ifdef Q_OS_WIN
+    static constexpr const char* DataHomeVariable = "APPDATA";
+#else
+    static constexpr const char* DataHomeVariable = "XDG_DATA_HOME";
+#endif
     QString m_oldWorkingFolder;
     QTimer m_watchdog;
     QStringList m_unanswered;
