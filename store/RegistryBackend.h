@@ -22,8 +22,8 @@ enum class ValueType : std::uint32_t {
 struct RegistryValue {
     std::string name; // UTF-8; empty for the unnamed value
     ValueType type = ValueType::None;
-    // Raw bytes. String values hold UTF-8 text with its terminating zero counted; a backend on
-    // the registry's 8-bit functions converts from and to Windows-1252.
+    // Raw bytes. String values hold UTF-8 text with its terminating zero counted; the Windows
+    // registry's backend converts from and to UTF-16.
     std::vector<std::uint8_t> data;
 };
 

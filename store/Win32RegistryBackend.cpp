@@ -1,13 +1,14 @@
 #include "store/Win32RegistryBackend.h"
 
 #include "base/Errors.h"
-#include "base/Windows1252.h"
+#include "base/WideText.h"
 #include "store/RegistryNames.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <windows.h>
 
@@ -39,16 +40,23 @@ RegistryBackend::KeyHandle toHandle(HKEY key)
     return reinterpret_cast<RegistryBackend::KeyHandle>(key);
 }
 
-// The ANSI form of a UTF-8 name or path, or nullopt when the code page cannot hold it: a '?'
-// in its place would reach another key. Like every caller of the ANSI functions, the registry
-// sees the name up to its first zero byte.
-std::optional<std::string> toAnsi(std::string_view utf8)
+// The UTF-16 form of a value name, or nullopt for bytes that are no valid UTF-8: a replacement
+// character in their place would reach another value. Like every caller of the registry's
+// C-string functions, the registry sees the name up to its first zero.
+std::optional<std::wstring> wideName(std::string_view utf8)
 {
-    bool encodable = true;
-    std::string ansi = utf8ToWindows1252(upToFirstZero(utf8), &encodable);
-    if (!encodable)
+    return wideFromUtf8(upToFirstZero(utf8));
+}
+
+// The UTF-16 form of a key's sub-path. A sub-path of more than 260 characters is refused, as
+// the registry's 8-bit functions of earlier releases refused it and as every store does, so that
+// a path the program makes holds on every platform.
+std::optional<std::wstring> widePath(std::string_view utf8)
+{
+    const std::string_view path = upToFirstZero(utf8);
+    if (characterCount(path) > MaxSubPathLength)
         return std::nullopt;
-    return ansi;
+    return wideFromUtf8(path);
 }
 
 bool isText(DWORD type)
@@ -56,25 +64,31 @@ bool isText(DWORD type)
     return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
 
-// Text data travel as UTF-8 through the store's interface and as Windows-1252 in the registry.
-std::vector<std::uint8_t> textDataFromAnsi(const std::vector<std::uint8_t>& data)
+// Text data travel as UTF-8 through the store's interface and as UTF-16 in the registry, each
+// with its zero characters. Windows hands what an earlier release stored through the 8-bit
+// functions over in UTF-16 as well.
+std::vector<std::uint8_t> textDataFromWide(const std::vector<std::uint8_t>& data)
 {
-    const std::string utf8 = windows1252ToUtf8(
-        std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    std::wstring wide(data.size() / sizeof(wchar_t), L'\0');
+    if (!wide.empty())
+        std::memcpy(wide.data(), data.data(), wide.size() * sizeof(wchar_t));
+    const std::string utf8 = utf8FromWide(wide);
     return {utf8.begin(), utf8.end()};
 }
 
-std::optional<std::vector<std::uint8_t>> textDataToAnsi(const std::vector<std::uint8_t>& data)
+std::optional<std::vector<std::uint8_t>> textDataToWide(const std::vector<std::uint8_t>& data)
 {
-    bool encodable = true;
-    const std::string ansi = utf8ToWindows1252(
-        std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), &encodable);
-    if (!encodable)
+    const auto wide =
+        wideFromUtf8(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    if (!wide)
         return std::nullopt;
-    return std::vector<std::uint8_t>(ansi.begin(), ansi.end());
+    std::vector<std::uint8_t> bytes(wide->size() * sizeof(wchar_t));
+    if (!bytes.empty())
+        std::memcpy(bytes.data(), wide->data(), bytes.size());
+    return bytes;
 }
 
-// The longest subkey name, value name and value data of a key, from RegQueryInfoKeyA.
+// The longest subkey name and value name (in characters) and value data (in bytes) of a key.
 struct KeyLimits {
     DWORD subkeyNameLength = 0;
     DWORD valueNameLength = 0;
@@ -85,7 +99,7 @@ std::optional<KeyLimits> queryLimits(HKEY key)
 {
     KeyLimits limits;
     const LONG result =
-        RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, &limits.subkeyNameLength, nullptr,
+        RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, &limits.subkeyNameLength, nullptr,
                          nullptr, &limits.valueNameLength, &limits.valueDataSize, nullptr, nullptr);
     if (result != ERROR_SUCCESS)
         return std::nullopt;
@@ -94,19 +108,19 @@ std::optional<KeyLimits> queryLimits(HKEY key)
 
 // The name of a value as it was created, which a lookup by another case does not tell: found
 // by enumerating the key's values. The looked-up name when enumeration fails.
-std::string storedValueName(HKEY key, const std::string& ansiName)
+std::string storedValueName(HKEY key, const std::wstring& wideName)
 {
-    const std::string wanted = windows1252ToUtf8(ansiName);
+    const std::string wanted = utf8FromWide(wideName);
     const auto limits = queryLimits(key);
     if (limits) {
-        std::string name(limits->valueNameLength + 1, '\0');
+        std::wstring name(limits->valueNameLength + 1, L'\0');
         for (DWORD index = 0;; ++index) {
             DWORD length = static_cast<DWORD>(name.size());
             const LONG result =
-                RegEnumValueA(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+                RegEnumValueW(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
             if (result != ERROR_SUCCESS)
                 break;
-            std::string candidate = windows1252ToUtf8(std::string_view(name.data(), length));
+            std::string candidate = utf8FromWide(std::wstring_view(name.data(), length));
             if (registryNamesEqual(candidate, wanted))
                 return candidate;
         }
@@ -149,11 +163,11 @@ Win32RegistryBackend::~Win32RegistryBackend()
 std::optional<RegistryBackend::KeyHandle> Win32RegistryBackend::openKey(KeyHandle parent,
                                                                         std::string_view subPath)
 {
-    const auto path = toAnsi(subPath);
+    const auto path = widePath(subPath);
     if (!path)
         return std::nullopt;
     HKEY key = nullptr;
-    if (RegOpenKeyExA(toHkey(parent), path->c_str(), 0, m_access, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(toHkey(parent), path->c_str(), 0, m_access, &key) != ERROR_SUCCESS)
         return std::nullopt;
     return toHandle(key);
 }
@@ -161,13 +175,13 @@ std::optional<RegistryBackend::KeyHandle> Win32RegistryBackend::openKey(KeyHandl
 std::optional<RegistryBackend::KeyHandle> Win32RegistryBackend::createKey(KeyHandle parent,
                                                                           std::string_view subPath)
 {
-    const auto path = toAnsi(subPath);
+    const auto path = widePath(subPath);
     // The registry refuses a sub-path that begins with a backslash; Wine's 32-bit view would
     // take it, so it is refused here for every implementation alike.
-    if (!path || (!path->empty() && path->front() == '\\') || m_access != FullAccess)
+    if (!path || (!path->empty() && path->front() == L'\\') || m_access != FullAccess)
         return std::nullopt;
     HKEY key = nullptr;
-    if (RegCreateKeyExA(toHkey(parent), path->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+    if (RegCreateKeyExW(toHkey(parent), path->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                         FullAccess, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return std::nullopt;
     return toHandle(key);
@@ -184,24 +198,24 @@ void Win32RegistryBackend::closeKey(KeyHandle key)
 ValueStatus Win32RegistryBackend::queryValue(KeyHandle key, std::string_view name,
                                              RegistryValue& value)
 {
-    // A name that the code page cannot hold cannot name a value written through it either.
-    const auto ansiName = toAnsi(name);
-    if (!ansiName)
+    // A name that is no valid UTF-8 cannot name a value written through this store either.
+    const auto wide = wideName(name);
+    if (!wide)
         return ValueStatus::Missing;
     DWORD type = REG_NONE;
     DWORD size = 0;
-    LONG result = RegQueryValueExA(toHkey(key), ansiName->c_str(), nullptr, &type, nullptr, &size);
+    LONG result = RegQueryValueExW(toHkey(key), wide->c_str(), nullptr, &type, nullptr, &size);
     std::vector<std::uint8_t> data;
     // The size can grow between the two calls; then ask again.
     while (result == ERROR_SUCCESS || result == ERROR_MORE_DATA) {
         data.resize(size);
-        result = RegQueryValueExA(toHkey(key), ansiName->c_str(), nullptr, &type,
+        result = RegQueryValueExW(toHkey(key), wide->c_str(), nullptr, &type,
                                   data.empty() ? nullptr : data.data(), &size);
         if (result == ERROR_SUCCESS) {
             data.resize(size);
-            value.name = storedValueName(toHkey(key), *ansiName);
+            value.name = storedValueName(toHkey(key), *wide);
             value.type = static_cast<ValueType>(type);
-            value.data = isText(type) ? textDataFromAnsi(data) : std::move(data);
+            value.data = isText(type) ? textDataFromWide(data) : std::move(data);
             return ValueStatus::Found;
         }
     }
@@ -210,47 +224,48 @@ ValueStatus Win32RegistryBackend::queryValue(KeyHandle key, std::string_view nam
 
 bool Win32RegistryBackend::setValue(KeyHandle key, const RegistryValue& value)
 {
-    const auto ansiName = toAnsi(value.name);
-    if (!ansiName)
+    const auto wide = wideName(value.name);
+    if (!wide)
         return false;
     const auto type = static_cast<DWORD>(value.type);
     std::vector<std::uint8_t> data = value.data;
     if (isText(type)) {
-        auto ansiData = textDataToAnsi(value.data);
-        if (!ansiData)
+        auto wideData = textDataToWide(value.data);
+        if (!wideData)
             return false;
-        data = std::move(*ansiData);
+        data = std::move(*wideData);
     }
-    return RegSetValueExA(toHkey(key), ansiName->c_str(), 0, type,
+    return RegSetValueExW(toHkey(key), wide->c_str(), 0, type,
                           data.empty() ? nullptr : data.data(),
                           static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
 }
 
 bool Win32RegistryBackend::deleteValue(KeyHandle key, std::string_view name)
 {
-    const auto ansiName = toAnsi(name);
-    return ansiName && RegDeleteValueA(toHkey(key), ansiName->c_str()) == ERROR_SUCCESS;
+    const auto wide = wideName(name);
+    return wide && RegDeleteValueW(toHkey(key), wide->c_str()) == ERROR_SUCCESS;
 }
 
 bool Win32RegistryBackend::deleteKey(KeyHandle parent, std::string_view subPath)
 {
-    const auto path = toAnsi(subPath);
+    const auto path = widePath(subPath);
     // An empty sub-path names parent itself, which for the root is refused.
     if (!path || (path->empty() && parent == m_root))
         return false;
-    // RegDeleteKeyA takes a path in the 64-bit view, so the key's parent is opened in the view of
+    // RegDeleteKeyW takes a path in the 64-bit view, so the key's parent is opened in the view of
     // the other calls first and the last name deleted below it.
-    const size_t end = path->find_last_not_of('\\');
-    const size_t separator = end == std::string::npos ? std::string::npos : path->rfind('\\', end);
-    if (separator == std::string::npos || path->front() == '\\')
-        return RegDeleteKeyA(toHkey(parent), path->c_str()) == ERROR_SUCCESS;
+    const size_t end = path->find_last_not_of(L'\\');
+    const size_t separator =
+        end == std::wstring::npos ? std::wstring::npos : path->rfind(L'\\', end);
+    if (separator == std::wstring::npos || path->front() == L'\\')
+        return RegDeleteKeyW(toHkey(parent), path->c_str()) == ERROR_SUCCESS;
     HKEY keyParent = nullptr;
-    const std::string parentPath = path->substr(0, separator);
-    if (RegOpenKeyExA(toHkey(parent), parentPath.c_str(), 0, m_access, &keyParent) !=
+    const std::wstring parentPath = path->substr(0, separator);
+    if (RegOpenKeyExW(toHkey(parent), parentPath.c_str(), 0, m_access, &keyParent) !=
         ERROR_SUCCESS)
         return false;
-    const std::string name = path->substr(separator + 1);
-    const bool deleted = RegDeleteKeyA(keyParent, name.c_str()) == ERROR_SUCCESS;
+    const std::wstring name = path->substr(separator + 1);
+    const bool deleted = RegDeleteKeyW(keyParent, name.c_str()) == ERROR_SUCCESS;
     RegCloseKey(keyParent);
     return deleted;
 }
@@ -261,10 +276,10 @@ std::vector<std::string> Win32RegistryBackend::subkeyNames(KeyHandle key)
     const auto limits = queryLimits(toHkey(key));
     if (!limits)
         return names;
-    std::string buffer(limits->subkeyNameLength + 1, '\0');
+    std::wstring buffer(limits->subkeyNameLength + 1, L'\0');
     for (DWORD index = 0;; ++index) {
         DWORD length = static_cast<DWORD>(buffer.size());
-        const LONG result = RegEnumKeyExA(toHkey(key), index, buffer.data(), &length, nullptr,
+        const LONG result = RegEnumKeyExW(toHkey(key), index, buffer.data(), &length, nullptr,
                                           nullptr, nullptr, nullptr);
         if (result == ERROR_MORE_DATA) {
             // A longer key appeared since the limits were taken: retry this index.
@@ -274,7 +289,7 @@ std::vector<std::string> Win32RegistryBackend::subkeyNames(KeyHandle key)
         }
         if (result != ERROR_SUCCESS)
             break;
-        names.push_back(windows1252ToUtf8(std::string_view(buffer.data(), length)));
+        names.push_back(utf8FromWide(std::wstring_view(buffer.data(), length)));
     }
     return names;
 }
@@ -285,13 +300,13 @@ std::vector<RegistryValue> Win32RegistryBackend::values(KeyHandle key)
     const auto limits = queryLimits(toHkey(key));
     if (!limits)
         return result;
-    std::string name(limits->valueNameLength + 1, '\0');
-    std::vector<std::uint8_t> data(limits->valueDataSize + 1);
+    std::wstring name(limits->valueNameLength + 1, L'\0');
+    std::vector<std::uint8_t> data(limits->valueDataSize + 2);
     for (DWORD index = 0;; ++index) {
         DWORD nameLength = static_cast<DWORD>(name.size());
         DWORD dataSize = static_cast<DWORD>(data.size());
         DWORD type = REG_NONE;
-        const LONG status = RegEnumValueA(toHkey(key), index, name.data(), &nameLength, nullptr,
+        const LONG status = RegEnumValueW(toHkey(key), index, name.data(), &nameLength, nullptr,
                                           &type, data.data(), &dataSize);
         if (status == ERROR_MORE_DATA) {
             // A value grew since the limits were taken: retry this index with larger buffers.
@@ -303,10 +318,10 @@ std::vector<RegistryValue> Win32RegistryBackend::values(KeyHandle key)
         if (status != ERROR_SUCCESS)
             break;
         RegistryValue value;
-        value.name = windows1252ToUtf8(std::string_view(name.data(), nameLength));
+        value.name = utf8FromWide(std::wstring_view(name.data(), nameLength));
         value.type = static_cast<ValueType>(type);
         std::vector<std::uint8_t> bytes(data.begin(), data.begin() + dataSize);
-        value.data = isText(type) ? textDataFromAnsi(bytes) : std::move(bytes);
+        value.data = isText(type) ? textDataFromWide(bytes) : std::move(bytes);
         result.push_back(std::move(value));
     }
     return result;

@@ -14,10 +14,12 @@ namespace tavrolin {
 // settings that earlier releases of the program kept there.
 enum class RegistryHive { CurrentUser, LocalMachine };
 
-// The settings store in the Windows registry, through the ANSI functions of advapi32, in the
+// The settings store in the Windows registry, through the Unicode functions of advapi32, in the
 // registry view of 32-bit programs. Every key is opened with full access, or for reading only in
-// a read-only store. Names and texts are converted between UTF-8 and Windows-1252; a name or
-// text that Windows-1252 cannot hold is refused rather than stored under another name.
+// a read-only store. Names and texts are converted between UTF-8 and UTF-16, so that every
+// letter is kept whatever the system's code page; bytes that are no valid UTF-8 are refused
+// rather than stored under another name. What earlier releases stored through the ANSI
+// functions reads as before: the registry holds it in UTF-16 as well.
 class Win32RegistryBackend : public RegistryBackend {
 public:
     // Rooted at HKEY_CURRENT_USER itself: the program's own store.

@@ -13,8 +13,10 @@
 ;   ICON             the program's icon (data/tavrolin.ico)
 ;   OUTFILE          the installer to write
 ;
-; The uninstaller removes the program's own files and nothing else: the catalogue and the
-; campaigns in %APPDATA%\Tavrolin and the settings below HKCU\Software\Varnek\Campaign stay.
+; The uninstaller removes the program's own files and its cache in %LOCALAPPDATA%\Tavrolin (the
+; hashes of the installed-campaign tick and the one-program lock), and nothing else: the
+; catalogue and the campaigns in %APPDATA%\Tavrolin and the settings below
+; HKCU\Software\Varnek\Campaign stay.
 
 Unicode true
 ; The program is 64-bit; so is the installer, whose 64-bit stub also runs where the 32-bit
@@ -66,13 +68,14 @@ VIAddVersionKey /LANG=1031 "LegalCopyright" "© 2026 ${PUBLISHER}"
 !insertmacro MUI_LANGUAGE "German"
 
 ; Files in use cannot be replaced or removed: asks to end the program first. Silent, it gives
-; up with exit code 2 instead.
+; up with exit code 2 instead. The text names no button: Windows labels them in its own
+; language.
 !macro RefuseWhileRunning
     retry:
     FindWindow $0 "" "${MAIN_WINDOW}"
     StrCmp $0 0 free
     MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
-        "Tavrolin läuft noch. Bitte beenden Sie Tavrolin und wählen Sie dann $\"Wiederholen$\"." \
+        "Tavrolin läuft noch. Bitte beenden Sie Tavrolin und versuchen Sie es dann erneut." \
         /SD IDCANCEL IDRETRY retry
     SetErrorLevel 2
     Quit
@@ -132,6 +135,13 @@ Section "Uninstall"
     ; Only the files this version installed, each by name: the folder may hold the user's own
     ; files (a catalogue kept beside the program), and those stay, with the folder.
     !include "${UNFILES_NSH}"
+    ; The cache, which the program makes anew; it goes before the program's folder, whose end
+    ; tells a waiting caller that the uninstall is done. Its files by name, then the folder if
+    ; that leaves it empty, so that a folder used for something else keeps what it holds.
+    Delete "$LOCALAPPDATA\Tavrolin\fingerprints.sqlite3"
+    Delete "$LOCALAPPDATA\Tavrolin\fingerprints.sqlite3-journal"
+    Delete "$LOCALAPPDATA\Tavrolin\tavrolin.lock"
+    RMDir "$LOCALAPPDATA\Tavrolin"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     Delete "$SMPROGRAMS\Tavrolin.lnk"

@@ -427,6 +427,33 @@ TEST_F(CatalogueSessionTest, saveThatFails_putsTheTreeAndEveryKeyBack)
     EXPECT_EQ(storedKeys(), keys);
 }
 
+// A folder keeps every letter, also those that the catalogue's code page lacks (a Polish folder
+// name, a profile folder in Greek). A folder the store cannot write leaves no key behind: the
+// entry keeps having no folder, rather than a key without one.
+TEST_F(CatalogueSessionTest, storeFolder_keepsEveryLetterAndLeavesNoKeyWhenItFails)
+{
+    const std::vector<std::string> outline = {"G", ">A", ">B"};
+    auto session = start(outline, {{"B11", "b"}});
+    const std::string folders[] = {"C:\\Kampagnen\\Żółw Łódź",
+                                   "C:\\Users\\Σοφία\\AppData\\Roaming\\Tavrolin",
+                                   "/home/spieler/Kampagnen/Nordmärker 日本"};
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        session->storeFolder(placeOfLine(session->tree(), ">A"), folder);
+        EXPECT_EQ(shownFolders(*session), (std::map<std::string, std::string>{
+                                               {">A", folder}, {">B", "b"}}));
+        EXPECT_EQ(storedKeys(), (Keys{{"A10", folder}, {"B11", "b"}}));
+        SettingsAccessor registry;
+        registry.deleteKey(std::string(settings::NodeKeysRoot) + "\\A10");
+    }
+#ifdef _WIN32
+    // The registry takes no bytes that are no UTF-8; the key made for them goes again.
+    EXPECT_THROW(session->storeFolder(placeOfLine(session->tree(), ">A"), "C:\\Kampagnen\\\xFF"),
+                 tavrolin::Error);
+    EXPECT_EQ(storedKeys(), (Keys{{"B11", "b"}}));
+#endif
+}
+
 // Backups: one number for the entry and its folder, above every number an entry of the group
 // bears, and never two entries of one name.
 TEST_F(CatalogueSessionTest, backupEntry_takesOneNumberForItsNameAndFolder)

@@ -13,6 +13,7 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+#include <algorithm>
 #include <random>
 #include <string>
 #include <windows.h>
@@ -103,22 +104,94 @@ TEST_F(Win32RegistryBackendTest, keysLieInTheViewOf32BitPrograms)
     EXPECT_EQ(readWide(L"BLUE_BYTE", L"PATH"), L"<no value>");
 }
 
-TEST_F(Win32RegistryBackendTest, namesOutsideWindows1252_areRefusedNotReplaced)
+// Every letter reaches the registry as itself, whatever the system's code page: a folder in
+// Polish, a profile folder in Greek, a name in Japanese. Key and value names alike.
+TEST_F(Win32RegistryBackendTest, textsBeyondWindows1252_keepTheirLetters)
+{
+    {
+        SettingsAccessor accessor(*m_backend);
+        ASSERT_TRUE(accessor.openKey("Kampagnen\\Żółw Łódź", true));
+        accessor.writeString("Path", "C:\\Kampagnen\\Żółw Łódź");
+        accessor.writeString("Pfad Σοφία", "C:\\Users\\Σοφία\\日本");
+    }
+    EXPECT_EQ(readWide(L"Kampagnen\\\u017B\u00F3\u0142w \u0141\u00F3d\u017A", L"Path"),
+              L"C:\\Kampagnen\\\u017B\u00F3\u0142w \u0141\u00F3d\u017A");
+    EXPECT_EQ(readWide(L"Kampagnen\\\u017B\u00F3\u0142w \u0141\u00F3d\u017A",
+                       L"Pfad \u03A3\u03BF\u03C6\u03AF\u03B1"),
+              L"C:\\Users\\\u03A3\u03BF\u03C6\u03AF\u03B1\\\u65E5\u672C");
+
+    // Read back under another case, enumerated with the names as made.
+    SettingsAccessor accessor(*m_backend);
+    ASSERT_TRUE(accessor.openKey("KAMPAGNEN\\ŻÓŁW ŁÓDŹ", false));
+    EXPECT_EQ(accessor.readString("PATH"), "C:\\Kampagnen\\Żółw Łódź");
+    EXPECT_EQ(accessor.readString("pfad σοφία"), "C:\\Users\\Σοφία\\日本");
+    const auto parent = m_backend->openKey(m_backend->rootKey(), "Kampagnen");
+    ASSERT_TRUE(parent);
+    EXPECT_EQ(m_backend->subkeyNames(*parent), std::vector<std::string>{"Żółw Łódź"});
+    const auto key = m_backend->openKey(*parent, "Żółw Łódź");
+    ASSERT_TRUE(key);
+    std::vector<std::string> names;
+    for (const RegistryValue& value : m_backend->values(*key))
+        names.push_back(value.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Path", "Pfad Σοφία"}));
+    m_backend->closeKey(*key);
+    m_backend->closeKey(*parent);
+}
+
+// Bytes that are no UTF-8 name nothing: a replacement character in their place would reach
+// another key or value.
+TEST_F(Win32RegistryBackendTest, bytesThatAreNoUtf8_areRefusedNotReplaced)
 {
     const auto root = m_backend->rootKey();
-    EXPECT_FALSE(m_backend->createKey(root, "Kampagne \u03A3"));
-    // The replacement character of a lossy conversion must not have been used instead.
+    EXPECT_FALSE(m_backend->createKey(root, "Kampagne \xFF"));
+    EXPECT_FALSE(m_backend->openKey(root, "Kampagne \uFFFD"));
     EXPECT_FALSE(m_backend->openKey(root, "Kampagne ?"));
 
-    RegistryValue value{"Pfad \u03A3", ValueType::String, {'x', 0}};
+    RegistryValue value{"Pfad \xFF", ValueType::String, {'x', 0}};
     EXPECT_FALSE(m_backend->setValue(root, value));
     RegistryValue read;
-    EXPECT_EQ(m_backend->queryValue(root, "Pfad ?", read), ValueStatus::Missing);
+    EXPECT_EQ(m_backend->queryValue(root, "Pfad \uFFFD", read), ValueStatus::Missing);
 
     SettingsAccessor accessor(*m_backend);
     ASSERT_TRUE(accessor.openKey("Kampagne", true));
-    EXPECT_THROW(accessor.writeString("Path", "C:\\\u03A3"), Error);
+    EXPECT_THROW(accessor.writeString("Path", "C:\\\xC3("), Error);
     EXPECT_EQ(readWide(L"Kampagne", L"Path"), L"<no value>");
+}
+
+// What an earlier release stored through the ANSI functions, in the code page of its Windows,
+// reads as the same letters.
+TEST_F(Win32RegistryBackendTest, entriesOfEarlierReleases_readAsBefore)
+{
+    const std::wstring keyName = L"Gr\u00FCne T\u00E4ler12";
+    const std::wstring folder = L"C:\\Spiele\\Gr\u00FCne T\u00E4ler";
+    const auto ansi = [](const std::wstring& text) {
+        BOOL lossy = FALSE;
+        std::string bytes(text.size() * 4, '\0');
+        const int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, bytes.data(),
+                                               static_cast<int>(bytes.size()), nullptr, &lossy);
+        bytes.resize(length > 0 ? static_cast<size_t>(length) : 0);
+        return lossy ? std::string() : bytes; // with its terminating zero
+    };
+    const std::string ansiKey = ansi(widen(m_rootPath) + L"\\" + keyName);
+    const std::string ansiFolder = ansi(folder);
+    if (ansiKey.empty() || ansiFolder.empty())
+        GTEST_SKIP() << "the ANSI code page has no umlauts";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, ansiKey.c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "Path", 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(ansiFolder.data()),
+                             static_cast<DWORD>(ansiFolder.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    SettingsAccessor accessor(*m_backend);
+    ASSERT_TRUE(accessor.openKey("Grüne Täler12", false));
+    EXPECT_EQ(accessor.readString("Path"), "C:\\Spiele\\Grüne Täler");
+    EXPECT_EQ(m_backend->subkeyNames(m_backend->rootKey()),
+              std::vector<std::string>{"Grüne Täler12"});
 }
 
 TEST_F(Win32RegistryBackendTest, valuesKeepTheirTypeAndBytes)

@@ -13,8 +13,8 @@
 #      and has written its settings below HKCU\Software\Varnek\Campaign;
 #   4. the same installer runs silently over that install;
 #   5. the uninstaller, started as the uninstall entry's QuietUninstallString says, removes the
-#      program's files, its folder, the Start menu entry and the uninstall entry, and keeps
-#      %APPDATA%\Tavrolin and the settings.
+#      program's files, its folder, the Start menu entry, the uninstall entry and the cache in
+#      %LOCALAPPDATA%\Tavrolin, and keeps %APPDATA%\Tavrolin and the settings.
 # The portable zip of the same run must hold the same files as the installer.
 # Exits 77 (skipped) when there is no stage, that is no Windows build of the program (it needs
 # the Windows build of Qt from scripts/build-windows-deps.sh), or a tool is missing.
@@ -128,6 +128,7 @@ unix_path() {
 install_dir_win="$user_folder\\AppData\\Local\\Programs\\Tavrolin"
 install_dir=$(unix_path "$install_dir_win")
 data_dir=$(unix_path "$user_folder\\AppData\\Roaming\\Tavrolin")
+cache_dir=$(unix_path "$user_folder\\AppData\\Local\\Tavrolin")
 link=$(unix_path "$user_folder\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Tavrolin.lnk")
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tavrolin'
 settings_key='HKCU\Software\Varnek\Campaign'
@@ -289,6 +290,12 @@ else
     pass "uninstall removed the program folder"
 fi
 [[ -e $link ]] && fail "the Start menu entry stayed"
+if [[ -e $cache_dir ]]; then
+    fail "the cache %LOCALAPPDATA%\\Tavrolin stayed after the uninstall:"
+    find "$cache_dir" | sed 's/^/    /'
+else
+    pass "uninstall removed the cache %LOCALAPPDATA%\\Tavrolin"
+fi
 wine reg query "$uninstall_key" >/dev/null 2>&1 && fail "the uninstall entry stayed"
 if diff -r "$out/data-before" "$data_dir" >/dev/null; then
     pass "%APPDATA%\\Tavrolin kept"

@@ -8,14 +8,24 @@
 #ifdef TAVROLIN_HAS_GAMEFINDER
 #include "gamefinder/GameFolderLookup.h"
 #endif
+#ifdef _WIN32
+#include "ConsoleOutput.h"
+#include "base/WideText.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
 
 #include <iostream>
 #include <string>
 #include <vector>
 
-int main(int argc, char* argv[])
+namespace {
+
+int run(const std::vector<std::string>& arguments)
 {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
     // Settings an earlier release kept for the whole machine come over first, as at the
     // program's first start, so that a key added here does not keep them out.
     tavrolin::adoptMachineSettings();
@@ -40,3 +50,47 @@ int main(int argc, char* argv[])
 #endif
     return tavrolin::RegCommand(*store, std::cin, std::cout, std::cerr).run(arguments);
 }
+
+#ifdef _WIN32
+// Hands std::cout or std::cerr to a console output for as long as it lives.
+class ConsoleStream {
+public:
+    ConsoleStream(std::ostream& stream, unsigned long standardHandle)
+        : m_stream(stream), m_output(standardHandle), m_previous(stream.rdbuf(&m_output))
+    {
+    }
+    ~ConsoleStream()
+    {
+        m_stream.flush();
+        m_stream.rdbuf(m_previous);
+    }
+    ConsoleStream(const ConsoleStream&) = delete;
+    ConsoleStream& operator=(const ConsoleStream&) = delete;
+
+private:
+    std::ostream& m_stream;
+    tavrolin::ConsoleOutput m_output;
+    std::streambuf* m_previous;
+};
+#endif
+
+} // namespace
+
+#ifdef _WIN32
+// The command line as Windows holds it, in UTF-16: the 8-bit one of main() would carry a key such
+// as "Nordmärker10" in the system's code page, or with '?' for letters that it lacks.
+int wmain(int argc, wchar_t* argv[])
+{
+    std::vector<std::string> arguments;
+    for (int index = 1; index < argc; ++index)
+        arguments.push_back(tavrolin::utf8FromWide(argv[index]));
+    const ConsoleStream output(std::cout, STD_OUTPUT_HANDLE);
+    const ConsoleStream errors(std::cerr, STD_ERROR_HANDLE);
+    return run(arguments);
+}
+#else
+int main(int argc, char* argv[])
+{
+    return run(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif
