@@ -567,6 +567,11 @@ private:
     void leftoverKeyStep()
     {
         const std::string key = randomText() + std::to_string(pick(3)) + std::to_string(pick(4));
+        // The store reads a name with a backslash as another key ("\Schräg10" as "Schräg10"),
+        // which may be a live entry's: that would be another program overwriting an entry's
+        // folder, not a key left over.
+        if (key.find('\\') != std::string::npos)
+            return;
         for (size_t index = 0; index < m_model.entries.size(); ++index)
             if (m_model.keyOf(index) == tavrolin::comparableNodeKey(key))
                 return;
@@ -722,6 +727,8 @@ Seeds seedsToRun()
     }
     for (unsigned seed = 1; seed <= 24; ++seed)
         seeds.list.push_back(seed);
+    // Seeds that once failed, kept.
+    seeds.list.push_back(1633580821u);
     return seeds;
 }
 
