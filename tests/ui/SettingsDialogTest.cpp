@@ -123,6 +123,9 @@ void SettingsDialogTest::menuEntry_standsBeforeQuitAndOpensTheWindowByItsKey()
 // the one chosen is the install's, the status line's, and kept for the next start.
 void SettingsDialogTest::gameList_showsEachGameFound_andTheChoiceSteersInstallAndStatusLine()
 {
+#ifdef Q_OS_WIN
+    QSKIP("The list's Wine prefix and its registry entry exist on Linux only");
+#endif
     MissionFolders::writeGameFolder(*m_env, QStringLiteral("anderes"), "anderes");
     QFile::remove(m_env->path(QStringLiteral("anderes/S2.exe")));
     Form1->detailsPanel()->setOtherGameFolder(m_env->path(QStringLiteral("anderes")));
@@ -194,7 +197,7 @@ void SettingsDialogTest::moveCatalogue_takesFilesAndFolders_andTheWindowFollows(
     QVERIFY(QFileInfo::exists(target + QStringLiteral("/Kampagnen/Morvanta")));
     QVERIFY(!QFileInfo::exists(m_env->path(QStringLiteral("start/Campaigns.itm"))));
     QCOMPARE(UiTestEnvironment::readSetting(NodeKeys + "Morvanta10", "Path"),
-             (target + QStringLiteral("/Kampagnen/Morvanta")).toStdString());
+             QDir::toNativeSeparators(target + QStringLiteral("/Kampagnen/Morvanta")).toStdString());
     QCOMPARE(UiTestEnvironment::readSetting(NodeKeys + "Inselwelt11", "Path"),
              m_env->path("insel").toStdString());
     // The tree shows the catalogue from its new place, and an edit saves it there.

@@ -100,7 +100,11 @@ void StartUpTest::firstStartWithoutCatalogue_offersTheDataFolderOnce_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("catalogueFolder");
+#ifdef Q_OS_WIN
+    QTest::newRow("Ja") << int(MessageDialog::ResultYes) << QStringLiteral("data/Tavrolin");
+#else
     QTest::newRow("Ja") << int(MessageDialog::ResultYes) << QStringLiteral("data/tavrolin");
+#endif
     QTest::newRow("Nein") << int(MessageDialog::ResultNo) << QStringLiteral("start");
 }
 
