@@ -899,8 +899,18 @@ void DirectoryChooserTest::mountedDrives_listRootButNoPseudoFileSystems()
     // The box shows each drive by its root path and its name, the system drive first.
     DriveComboBox* box = Form2->DriveComboBox1;
     box->refresh();
-    QVERIFY(box->itemText(0).startsWith(systemRoot() + QLatin1String("  [")));
+    // The root as the system writes it: "C:\" on Windows, "/" elsewhere; the folder list's first
+    // row the same.
+    QVERIFY2(box->itemText(0).startsWith(QDir::toNativeSeparators(systemRoot()) +
+                                         QLatin1String("  [")),
+             qPrintable(box->itemText(0)));
     QCOMPARE(box->itemData(0).toString(), systemRoot());
+#ifdef Q_OS_WIN
+    QVERIFY(!box->itemText(0).contains(QLatin1Char('/')));
+#endif
+    DirectoryListBox* list = Form2->DirectoryListBox1;
+    list->setDirectory(systemRoot());
+    QCOMPARE(list->item(0)->text(), QDir::toNativeSeparators(systemRoot()));
 }
 
 void DirectoryChooserTest::driveOf_takesTheLongestRootAboveTheFolder()

@@ -138,7 +138,7 @@ void DirectoryListBox::fill()
         auto* row = new QListWidgetItem(onPath ? openFolder : closedFolder, text, this);
         row->setData(PathRole, path);
         row->setData(LevelRole, level);
-        row->setToolTip(path);
+        row->setToolTip(QDir::toNativeSeparators(path));
     };
 
     clear();
@@ -150,7 +150,8 @@ void DirectoryListBox::fill()
     if (!parts.isEmpty() && parts.first().size() == 2 && parts.first().endsWith(QLatin1Char(':')))
         path = parts.takeFirst().toUpper() + QLatin1Char('/');
 #endif
-    addRow(path, path, 0, true);
+    // The root reads as the system writes it ("C:\" on Windows); its path keeps "/".
+    addRow(QDir::toNativeSeparators(path), path, 0, true);
     for (int level = 0; level < parts.size(); ++level) {
         path = childPath(path, parts[level]);
         addRow(parts[level], path, level + 1, true);

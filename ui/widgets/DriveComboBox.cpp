@@ -163,7 +163,8 @@ void DriveComboBox::fill(const QList<DriveEntry>& drives, const QString& selecte
 
 QString DriveComboBox::caption(const DriveEntry& drive)
 {
-    return QStringLiteral("%1  [%2]").arg(drive.rootPath, drive.name);
+    // As the system writes it: "C:\  [Daten]" on Windows, "/media/usb  [USB]" elsewhere.
+    return QStringLiteral("%1  [%2]").arg(QDir::toNativeSeparators(drive.rootPath), drive.name);
 }
 
 QString DriveComboBox::drive() const
