@@ -800,7 +800,17 @@ std::optional<BackupRecord> CatalogueSession::backupRecordOf(const CatalogueNode
 {
     try {
         const auto store = openStore();
-        SettingsAccessor registry(*store);
+        return backupRecordIn(*store, node);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<BackupRecord> CatalogueSession::backupRecordIn(RegistryBackend& store,
+                                                             const CatalogueNode& node) const
+{
+    try {
+        SettingsAccessor registry(store);
         if (!registry.openKey(std::string(settings::NodeKeysRoot) + "\\" + keyOf(node), false))
             return std::nullopt;
         return readBackupRecord(registry);
@@ -817,10 +827,18 @@ bool CatalogueSession::isBackupEntry(const CatalogueNode& node) const
 
 CatalogueNode* CatalogueSession::originalBackup() const
 {
+    // Every entry's record is looked at: the store is opened once for all of them, as the window
+    // asks again at each selection.
+    std::unique_ptr<RegistryBackend> store;
+    try {
+        store = openStore();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
     CatalogueNode* original = nullptr;
     std::string madeAt;
     m_tree.forEachInTreeOrder([&](CatalogueNode* node) {
-        const auto record = backupRecordOf(*node);
+        const auto record = backupRecordIn(*store, *node);
         if (record && record->gameHeld == BackupRecord::GameHeld::Original &&
             (!original || record->madeAt < madeAt) && !folderOfOrEmpty(*node).empty()) {
             original = node;

@@ -222,6 +222,9 @@ public:
     EditResult moveCatalogue(const std::string& newDirectory);
 
 private:
+    // backupRecordOf, read through an open store.
+    std::optional<BackupRecord> backupRecordIn(RegistryBackend& store,
+                                               const CatalogueNode& node) const;
     struct PendingRename;
     struct Prepared;
 
