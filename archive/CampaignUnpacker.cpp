@@ -3,6 +3,7 @@
 #include "archive/CampaignFolder.h"
 #include "archive/CampaignName.h"
 #include "archive/EntryPath.h"
+#include "archive/StoredName.h"
 #include "base/Windows1252.h"
 
 #include <algorithm>
@@ -25,6 +26,8 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+
+#include "base/WideText.h"
 #else
 #include <fcntl.h>
 #include <locale.h>
@@ -342,11 +345,59 @@ struct Entry {
     std::uint64_t packedSize = 0;
 };
 
+// Which of an entry's names is meant.
+enum class NameOf { Entry, HardlinkTarget, SymlinkTarget };
+
+// One of the entry's names as UTF-8; nullopt where it has none. On Windows libarchive keeps names
+// as UTF-16 and gives out UTF-8 only through the ANSI code page, which fails for a letter beyond
+// it ("Łódź"): there the UTF-16 form is taken. Names stored without their code page are then given
+// back as the UTF-8 they were written in where that is what they hold.
+std::optional<std::string> entryName(struct archive* a, struct archive_entry* header, NameOf which)
+{
+    std::optional<std::string> name;
+#ifdef _WIN32
+    const wchar_t* wide = which == NameOf::Entry            ? archive_entry_pathname_w(header)
+                          : which == NameOf::HardlinkTarget ? archive_entry_hardlink_w(header)
+                                                            : archive_entry_symlink_w(header);
+    if (wide)
+        name = utf8FromWide(wide);
+#endif
+    if (!name) {
+        switch (which) {
+        case NameOf::Entry:
+            name = utf8Name(archive_entry_pathname_utf8(header), archive_entry_pathname(header));
+            break;
+        case NameOf::HardlinkTarget:
+            name = utf8Name(archive_entry_hardlink_utf8(header), archive_entry_hardlink(header));
+            break;
+        case NameOf::SymlinkTarget:
+            name = utf8Name(archive_entry_symlink_utf8(header), archive_entry_symlink(header));
+            break;
+        }
+    }
+    if (!name)
+        return std::nullopt;
+    switch (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) {
+    case ARCHIVE_FORMAT_ZIP:
+    case ARCHIVE_FORMAT_RAR:
+    case ARCHIVE_FORMAT_RAR_V5:
+    case ARCHIVE_FORMAT_LHA:
+    case ARCHIVE_FORMAT_CAB:
+        return archive_names::nameAsStored(*name,
+                                           archive_names::UndeclaredReading::DosCodePage850);
+#ifdef _WIN32
+    case ARCHIVE_FORMAT_TAR:
+        return archive_names::nameAsStored(*name, archive_names::UndeclaredReading::Windows1252);
+#endif
+    default:
+        return name;
+    }
+}
+
 // The header of the entry just read, checked. nullopt for the archive's top itself ("./").
 std::optional<Entry> checkedEntry(struct archive* a, struct archive_entry* header)
 {
-    const std::optional<std::string> name =
-        utf8Name(archive_entry_pathname_utf8(header), archive_entry_pathname(header));
+    const std::optional<std::string> name = entryName(a, header, NameOf::Entry);
     if (!name)
         refuse(Refusal::Corrupt);
     const CheckedPath checked = checkEntryPath(*name);
@@ -360,9 +411,8 @@ std::optional<Entry> checkedEntry(struct archive* a, struct archive_entry* heade
     entry.size = archive_entry_size_is_set(header) && archive_entry_size(header) > 0
                      ? static_cast<std::uint64_t>(archive_entry_size(header))
                      : 0;
-    if (const char* rawLink = archive_entry_hardlink(header)) {
-        const std::optional<std::string> target =
-            utf8Name(archive_entry_hardlink_utf8(header), rawLink);
+    if (archive_entry_hardlink(header) || archive_entry_hardlink_w(header)) {
+        const std::optional<std::string> target = entryName(a, header, NameOf::HardlinkTarget);
         const CheckedPath targetPath = checkEntryPath(target.value_or(std::string()));
         if (targetPath.problem != PathProblem::None || targetPath.components.empty())
             refuse(Refusal::LinkOutside, *name);
@@ -378,8 +428,7 @@ std::optional<Entry> checkedEntry(struct archive* a, struct archive_entry* heade
             break;
         case AE_IFLNK: {
             entry.kind = EntryKind::Symlink;
-            const std::optional<std::string> target =
-                utf8Name(archive_entry_symlink_utf8(header), archive_entry_symlink(header));
+            const std::optional<std::string> target = entryName(a, header, NameOf::SymlinkTarget);
             entry.symlinkTarget = target.value_or(std::string());
             break;
         }
@@ -387,7 +436,6 @@ std::optional<Entry> checkedEntry(struct archive* a, struct archive_entry* heade
             refuse(Refusal::SpecialFile, *name);
         }
     }
-    (void)a;
     if (entry.path.empty())
         return std::nullopt;
     return entry;

@@ -54,6 +54,17 @@ void writeBytes(const std::string& utf8Path, const std::string& bytes)
     std::ofstream(file, std::ios::binary) << bytes;
 }
 
+// An archive in tests/data/archive, as UTF-8 text.
+std::string fixturePath(const std::string& name)
+{
+    const char* data = std::getenv("TAVROLIN_TEST_DATA");
+    const fs::path folder =
+        data ? fs::path(data) : fs::path(__FILE__).parent_path().parent_path() / "data";
+    const std::u8string text =
+        (folder / "archive" / fs::path(std::u8string(name.begin(), name.end()))).u8string();
+    return std::string(text.begin(), text.end());
+}
+
 // A map of side × side nodes that is mostly sea, as maps of the game's largest size often are:
 // a few round islands of meadow with trees, their land rising to the middle and lit by its
 // slopes, in a flat and evenly lit sea.
@@ -226,6 +237,32 @@ TEST_F(CampaignUnpackerTest, dosCodePageName_comesOutAsUmlaut)
     const UnpackedCampaign campaign = unpackCampaign(file, campaigns());
     EXPECT_EQ(campaign.name, "Kampagne ä");
     EXPECT_TRUE(fs::is_directory(fs::u8path(campaigns() + "/Kampagne ä/Maps")));
+}
+
+// Archives written by the packers players use on Linux (tests/data/archive/make.sh): zip -9
+// stores UTF-8 names without the UTF-8 mark, 7z stores UTF-16. The campaign comes out under its
+// own name, a letter that the catalogue cannot hold as '_'; nothing is called damaged.
+TEST_F(CampaignUnpackerTest, archivesFromLinuxPackers_keepTheirNames)
+{
+    const struct {
+        const char* fixture;
+        const char* campaign;
+    } cases[] = {
+        {"Küsten Reich.zip", "Küsten Reich"},
+        {"Łódź Kampagne.7z", "_ód_ Kampagne"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string copy = path(c.fixture);
+        writeBytes(copy, readAll(fixturePath(c.fixture)));
+        ASSERT_GT(readAll(copy).size(), 100u);
+        const UnpackedCampaign campaign = unpackCampaign(copy, campaigns());
+        EXPECT_EQ(campaign.name, c.campaign);
+        EXPECT_TRUE(campaign.missingFiles.empty());
+        const std::string folder = campaigns() + "/" + c.campaign;
+        EXPECT_EQ(readAll(folder + "/Maps/Miss203.wld"), "Karte 3\n");
+        EXPECT_EQ(readAll(folder + "/Liesmich.txt"), "Viel Spaß!\n");
+    }
 }
 
 TEST_F(CampaignUnpackerTest, selfExtractingProgram_unpacksTheZipItCarries)
