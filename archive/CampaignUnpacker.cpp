@@ -4,6 +4,7 @@
 #include "archive/CampaignName.h"
 #include "archive/EntryPath.h"
 #include "archive/StoredName.h"
+#include "base/PlatformFile.h"
 #include "base/Windows1252.h"
 
 #include <algorithm>
@@ -754,6 +755,29 @@ Scan Unpacker::scan()
     return scan;
 }
 
+// Makes the folder and the levels above it that are missing. On Windows through the wide
+// functions, which take a folder of any length (see systemPath). True when it made the folder.
+bool makeFolders(const fs::path& folder)
+{
+#ifdef _WIN32
+    const std::wstring target = platform_file::systemPath(folder);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return false;
+    if (folder.has_relative_path() && folder.parent_path() != folder)
+        makeFolders(folder.parent_path());
+    if (CreateDirectoryW(target.c_str(), nullptr))
+        return true;
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS)
+        return false;
+    throw fs::filesystem_error("create_directory", folder,
+                               std::error_code(int(error), std::system_category()));
+#else
+    return fs::create_directories(folder);
+#endif
+}
+
 // A new file that an entry unpacks into: never written through a link, never executable.
 // Blocks are written at their offsets, so that a sparse entry's holes stay zeros.
 class OutputFile {
@@ -762,7 +786,8 @@ public:
     {
 #ifdef _WIN32
         // FILE_FLAG_OPEN_REPARSE_POINT: a link in the file's place is replaced, not followed.
-        m_handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        m_handle = CreateFileW(platform_file::systemPath(file).c_str(), GENERIC_WRITE, 0, nullptr,
+                               CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (m_handle == INVALID_HANDLE_VALUE)
             fail("open", GetLastError());
@@ -879,7 +904,7 @@ void Unpacker::passOver(struct archive* a, UnpackProgress::Phase phase, std::uin
 void Unpacker::writeFile(struct archive* a, const Entry& entry, const fs::path& file,
                          std::uint64_t total)
 {
-    fs::create_directories(file.parent_path());
+    makeFolders(file.parent_path());
     OutputFile output(file);
     // A sparse entry stores only its data; its holes unpack to zeros all the same. The entry
     // counts as the larger of the bytes delivered and the file's extent, ending at its declared
@@ -987,7 +1012,7 @@ void Unpacker::unpack(const Scan& scan, const fs::path& folder)
         const fs::path place = below(folder, entry->path, rootDepth);
         switch (entry->kind) {
         case EntryKind::Folder:
-            fs::create_directories(place);
+            makeFolders(place);
             break;
         case EntryKind::File:
             writeFile(a, *entry, place, scan.bytesInRoot);
@@ -1027,11 +1052,12 @@ fs::path makeTemporaryFolder(const fs::path& parent)
     std::random_device random;
     for (int attempt = 0;; ++attempt) {
         const fs::path folder = parent / (".tavrolin-entpacken-" + std::to_string(random()));
-        std::error_code error;
-        if (fs::create_directory(folder, error))
+        if (CreateDirectoryW(platform_file::systemPath(folder).c_str(), nullptr))
             return folder;
-        if (error || attempt >= 100)
-            throw fs::filesystem_error("create_directory", folder, error);
+        const DWORD error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS || attempt >= 100)
+            throw fs::filesystem_error("create_directory", folder,
+                                       std::error_code(int(error), std::system_category()));
     }
 #else
     std::string pattern = (parent / ".tavrolin-entpacken-XXXXXX").string();
@@ -1051,7 +1077,8 @@ fs::path moveIntoPlace(const fs::path& folder, const fs::path& parent, const std
                                                                      candidate.end()));
 #ifdef _WIN32
         // Without MOVEFILE_REPLACE_EXISTING, a move never replaces what stands there.
-        if (MoveFileExW(folder.c_str(), destination.c_str(), 0))
+        if (MoveFileExW(platform_file::systemPath(folder).c_str(),
+                        platform_file::systemPath(destination).c_str(), 0))
             return destination;
         const DWORD error = GetLastError();
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
@@ -1100,7 +1127,7 @@ UnpackedCampaign unpackCampaign(const std::string& archivePath, const std::strin
     bool createdParent = false;
     fs::path temporary;
     try {
-        createdParent = fs::create_directories(parent);
+        createdParent = makeFolders(parent);
         temporary = makeTemporaryFolder(parent);
         unpacker.unpack(scan, temporary);
         const fs::path destination = moveIntoPlace(temporary, parent, name);

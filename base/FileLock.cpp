@@ -55,7 +55,7 @@ namespace {
 std::unique_ptr<FileLock> FileLock::tryAcquire(const std::string& requested)
 {
     const std::string path = absolutePath(requested);
-    const std::wstring wide = platform_file::pathFromUtf8(path).wstring();
+    const std::wstring wide = platform_file::systemPathFromUtf8(path);
     // No process shares the right to delete, so the holder's clean-up removes the file only
     // while nobody else has it open. A file another process is deleting at this very moment
     // refuses to open for a short while.
@@ -98,7 +98,7 @@ FileLock::~FileLock()
     UnlockFileEx(m_handle->file, 0, 1, 0, &whole);
     CloseHandle(m_handle->file);
     // Fails, and leaves the file, while another holder has it open.
-    DeleteFileW(platform_file::pathFromUtf8(m_path).wstring().c_str());
+    DeleteFileW(platform_file::systemPathFromUtf8(m_path).c_str());
 }
 
 #else

@@ -41,6 +41,33 @@ std::filesystem::path pathFromUtf8(std::string_view utf8Path)
 
 #ifdef _WIN32
 
+std::wstring systemPath(const std::filesystem::path& path)
+{
+    // CreateDirectoryW leaves room for an 8.3 file name below the new folder.
+    constexpr size_t LongFrom = MAX_PATH - 12;
+    const std::wstring& native = path.native();
+    const auto isSeparator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    const bool network = native.size() > 2 && isSeparator(native[0]) && isSeparator(native[1]) &&
+                         native[2] != L'?';
+    if (native.size() < LongFrom || native.starts_with(L"\\\\?\\") ||
+        (!network && !path.is_absolute()))
+        return native;
+    // "\\server\share\..." is normalised as the relative "server\share\...".
+    const std::filesystem::path normalised =
+        (network ? std::filesystem::path(native.substr(2)) : path).lexically_normal();
+    std::wstring normal = normalised.native();
+    std::replace(normal.begin(), normal.end(), L'/', L'\\');
+    // A trailing separator names the same folder; the extended form keeps only the root's.
+    while (normal.size() > 3 && normal.back() == L'\\')
+        normal.pop_back();
+    return (network ? L"\\\\?\\UNC\\" : L"\\\\?\\") + normal;
+}
+
+std::wstring systemPathFromUtf8(std::string_view utf8Path)
+{
+    return systemPath(pathFromUtf8(utf8Path));
+}
+
 namespace {
 
 // Closes a handle when it goes out of scope.
@@ -82,7 +109,7 @@ bool readWholeFile(const std::filesystem::path& path, std::vector<std::string>& 
     HANDLE file = INVALID_HANDLE_VALUE;
     if (!retryWhileFileHeld(
             [&] {
-                file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                file = CreateFileW(systemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
                 return file != INVALID_HANDLE_VALUE;
             },
@@ -132,7 +159,7 @@ ReplacingFile::ReplacingFile(const std::filesystem::path& target)
 {
     // A read-only target refuses the save. Windows' rename refuses to replace it too, but not
     // every implementation of it does, so the attribute is tested first.
-    const DWORD attributes = GetFileAttributesW(target.c_str());
+    const DWORD attributes = GetFileAttributesW(systemPath(target).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         m_failed = true;
         return;
@@ -140,7 +167,7 @@ ReplacingFile::ReplacingFile(const std::filesystem::path& target)
     for (int attempt = 0; attempt < 100 && m_handle == INVALID_HANDLE_VALUE; ++attempt) {
         m_temporary = target.wstring() + L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                       std::to_wstring(temporaryCounter++);
-        m_handle = CreateFileW(m_temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        m_handle = CreateFileW(systemPath(m_temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (m_handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
             break;
@@ -187,7 +214,7 @@ bool ReplacingFile::commit()
     if (flushed && closed &&
         retryWhileFileHeld(
             [&] {
-                return MoveFileExW(m_temporary.c_str(), m_target.c_str(),
+                return MoveFileExW(systemPath(m_temporary).c_str(), systemPath(m_target).c_str(),
                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
             },
             true)) {
@@ -206,7 +233,7 @@ void ReplacingFile::discard()
         m_handle = INVALID_HANDLE_VALUE;
     }
     if (!m_temporary.empty()) {
-        DeleteFileW(m_temporary.c_str());
+        DeleteFileW(systemPath(m_temporary).c_str());
         m_temporary.clear();
     }
 }

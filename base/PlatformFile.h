@@ -13,6 +13,16 @@ namespace tavrolin::platform_file {
 std::filesystem::path pathFromUtf8(std::string_view utf8Path);
 
 #ifdef _WIN32
+// The form of a path that Windows' wide file functions take at any length. Windows refuses a
+// path of MAX_PATH (260) characters or more, and a new folder from 248 on, unless it is written
+// in the extended form "\\?\C:\..." ("\\?\UNC\server\share\..." on a network), which
+// the system takes without parsing it. There separators must be backslashes and "." and ".."
+// are not resolved, so this form has them resolved and doubled separators gone. Shorter and
+// relative paths, and paths already in that form, come back as they are.
+std::wstring systemPath(const std::filesystem::path& path);
+// The same for a UTF-8 path.
+std::wstring systemPathFromUtf8(std::string_view utf8Path);
+
 // Another program that holds a file open for a moment (a second Tavrolin, a virus scanner, a
 // backup or search indexer, this program's own scans in the background) makes Windows refuse
 // the file for that moment: a sharing or lock violation, or a denied access where a file open

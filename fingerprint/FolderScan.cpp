@@ -1,6 +1,7 @@
 #include "fingerprint/FolderScan.h"
 
 #include "fingerprint/FingerprintCache.h"
+#include "base/PlatformFile.h"
 #include "install/FileSystem.h"
 
 #include <cerrno>
@@ -74,9 +75,8 @@ private:
 
 HANDLE openFile(const std::string& path, DWORD access)
 {
-    const std::filesystem::path native(std::u8string(path.begin(), path.end()));
     // Others may read, write and delete meanwhile, as on Linux; the stamp tells a change.
-    return CreateFileW(native.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    return CreateFileW(platform_file::systemPathFromUtf8(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                        nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 

@@ -39,7 +39,7 @@ enum class OpenMode { Read, CreateOrEmpty, CreateNew, WriteExisting };
 
 std::wstring widePath(const std::string& path)
 {
-    return std::filesystem::path(std::u8string(path.begin(), path.end())).wstring();
+    return platform_file::systemPathFromUtf8(path);
 }
 
 int openNative(const std::string& path, OpenMode mode)

@@ -2,10 +2,18 @@
 
 #include "base/Errors.h"
 #include "base/HomeFolder.h"
+#include "base/PlatformFile.h"
 
 #include <filesystem>
 #include <optional>
 #include <system_error>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
 
 namespace tavrolin::install {
 
@@ -186,6 +194,44 @@ std::string joinPath(std::string_view folder, std::string_view relativeWithBacks
     return joined;
 }
 
+#ifdef _WIN32
+
+// Through the wide functions in the form that takes any length: the C runtime's status call
+// behind std::filesystem refuses that form, and the plain one fails beyond MAX_PATH.
+DWORD attributesOf(std::string_view path)
+{
+    return GetFileAttributesW(platform_file::systemPathFromUtf8(path).c_str());
+}
+
+bool folderExists(std::string_view path)
+{
+    if (path.empty())
+        return false;
+    const DWORD attributes = attributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool fileExists(std::string_view path)
+{
+    if (path.empty())
+        return false;
+    const DWORD attributes = attributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+void createFolder(std::string_view path)
+{
+    std::error_code error = std::make_error_code(std::errc::no_such_file_or_directory);
+    if (!path.empty()) {
+        if (CreateDirectoryW(platform_file::systemPathFromUtf8(path).c_str(), nullptr))
+            return;
+        error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+    }
+    throw IoFailure("Ordner " + std::string(path) + " anlegen", error);
+}
+
+#else
+
 bool folderExists(std::string_view path)
 {
     if (path.empty())
@@ -213,6 +259,8 @@ void createFolder(std::string_view path)
                                                   : std::errc::file_exists);
     throw IoFailure("Ordner " + std::string(path) + " anlegen", error);
 }
+
+#endif
 
 bool tryCreateFolder(std::string_view path) noexcept
 {

@@ -1,6 +1,7 @@
 #include "install/GameFolderLock.h"
 
 #include "base/Errors.h"
+#include "base/PlatformFile.h"
 #include "install/FileSystem.h"
 
 #include <filesystem>
@@ -47,7 +48,7 @@ namespace {
 
 std::wstring widePath(const std::string& path)
 {
-    return fs::path(std::u8string(path.begin(), path.end())).wstring();
+    return platform_file::systemPathFromUtf8(path);
 }
 
 [[noreturn]] void throwLastError(const std::string& operation)

@@ -1,6 +1,7 @@
 #include "install/StagedReplacement.h"
 
 #include "base/Errors.h"
+#include "base/PlatformFile.h"
 #include "install/BlockCopy.h"
 #include "install/FileHandle.h"
 #include "install/FileSystem.h"
@@ -10,6 +11,13 @@
 #include <optional>
 #include <random>
 #include <system_error>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
 
 namespace tavrolin::install {
 
@@ -66,6 +74,21 @@ bool StagedReplacement::isTemporaryName(std::string_view fileName)
 
 void StagedReplacement::removeLeftovers(const std::string& folder, const GameFolderLock&) noexcept
 {
+#ifdef _WIN32
+    // Listed through the wide functions, which take a folder of any length (see systemPath).
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileExW((platform_file::systemPathFromUtf8(folder) + L"\\*").c_str(),
+                                           FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                           0);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::string name = toText(fs::path(found.cFileName));
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && isTemporaryName(name))
+            removeFileQuietly(toText(toPath(folder) / toPath(name)));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+#else
     std::error_code error;
     fs::directory_iterator entries(toPath(folder), error);
     for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
@@ -74,13 +97,22 @@ void StagedReplacement::removeLeftovers(const std::string& folder, const GameFol
             !entries->is_directory(ignored))
             removeFileQuietly(toText(entries->path()));
     }
+#endif
 }
 
 std::string StagedReplacement::replacedFileOf(std::string_view targetPath)
 {
     std::string target = resolvePath(targetPath);
     std::error_code error;
-    if (fs::is_symlink(toPath(target), error)) {
+#ifdef _WIN32
+    // Asked through the wide functions, which take a path of any length (see systemPath).
+    const DWORD attributes = GetFileAttributesW(platform_file::systemPathFromUtf8(target).c_str());
+    const bool linked =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+#else
+    const bool linked = fs::is_symlink(toPath(target), error);
+#endif
+    if (linked) {
         const fs::path linked = fs::canonical(toPath(target), error);
         if (!error)
             target = toText(linked);

@@ -2,6 +2,7 @@
 // how it is named, what is reported missing, and every refusal, each leaving nothing behind.
 #include "archive/CampaignFolder.h"
 #include "archive/CampaignUnpacker.h"
+#include "support/FileTraceMark.h"
 #include "support/TempDirTest.h"
 #include "archive/ArchiveWriter.h"
 #include "support/MapFileWriter.h"
@@ -263,6 +264,30 @@ TEST_F(CampaignUnpackerTest, archivesFromLinuxPackers_keepTheirNames)
         EXPECT_EQ(readAll(folder + "/Maps/Miss203.wld"), "Karte 3\n");
         EXPECT_EQ(readAll(folder + "/Liesmich.txt"), "Viel Spaß!\n");
     }
+}
+
+// A catalogue folder deep enough that the unpacked files lie beyond 300 characters: Windows
+// takes such paths only in the extended form, which the unpacker writes for them; the Windows
+// suite checks in Wine's file trace what it hands to the system between the marks
+// (tests/windows/long_path_trace.sh).
+TEST_F(CampaignUnpackerTest, campaignsFolderBeyondMaxPath_unpacksWhole)
+{
+    std::string deep = path("Katalog");
+    for (const char* level : {"Ein sehr langer Ordnername für die Kampagnen dieses Rechners",
+                              "Noch ein langer Ordnername mit Umlauten äöü und Leerzeichen",
+                              "Und ein dritter langer Ordnername, der die Grenze überschreitet",
+                              "Der vierte Ordner bringt jeden Pfad weit über dreihundert",
+                              "Kampagnen"})
+        deep += std::string("/") + level;
+    const std::string file = archive("Inselwelt.zip", Zip, campaignItems("Inselwelt/"));
+    tavrolin::testing::markFileTrace("begin");
+    const UnpackedCampaign campaign = unpackCampaign(file, deep);
+    tavrolin::testing::markFileTrace("end");
+    EXPECT_EQ(campaign.name, "Inselwelt");
+    EXPECT_TRUE(campaign.missingFiles.empty());
+    const std::string map = deep + "/Inselwelt/Maps/Miss209.wld";
+    EXPECT_GT(map.size(), 300u);
+    EXPECT_EQ(readAll(map), "content of Maps/Miss209.wld");
 }
 
 TEST_F(CampaignUnpackerTest, selfExtractingProgram_unpacksTheZipItCarries)

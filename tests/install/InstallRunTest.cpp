@@ -13,6 +13,7 @@
 #include "store/SettingsAccessor.h"
 #include "store/SettingsKeys.h"
 #include "support/ChildProcess.h"
+#include "support/FileTraceMark.h"
 #include "support/TempDirTest.h"
 
 #include <algorithm>
@@ -248,6 +249,42 @@ TEST_F(InstallRunTest, backupIntoNewNestedFolder_recordsNodeCopiesGameThenInstal
     expectNoTemporaryFiles();
     // The run leaves the working folder in the backup folder.
     EXPECT_TRUE(fs::equivalent(workingFolder(), folder));
+}
+
+// Folders whose files lie beyond 300 characters: Windows takes such paths only in the extended
+// form ("\\?\C:\..."), which the run writes for them; the Windows suite checks in Wine's file
+// trace what the run hands to the system between the marks (tests/windows/long_path_trace.sh).
+// The backup folder stays short: the run enters it as its working folder, which Windows allows
+// to MAX_PATH only.
+TEST_F(InstallRunTest, gameAndCampaignBeyondMaxPath_areBackedUpAndInstalled)
+{
+    fs::path deep = dir();
+    for (const char* level : {"A rather long folder name for all the games of this computer",
+                              "Another long folder name with spaces that takes the path on",
+                              "And a third long folder name that goes beyond the old limit",
+                              "The fourth folder takes every path far beyond three hundred"})
+        deep /= level;
+    m_game = deep / "S2";
+    m_campaign = deep / "Kampagnen" / "Inselwelt";
+    for (const MissionFile& member : MissionFileSet::all()) {
+        writeBytes(member.inGameDirectory(m_game.string()), gameBytes(member));
+        writeBytes(member.inCampaignDirectory(m_campaign.string()), campaignBytes(member));
+    }
+    ASSERT_GT(MissionFileSet::all().front().inGameDirectory(m_game.string()).size(), 300u);
+    m_request.gameDirectory = m_game.string();
+    m_request.campaignDirectory = m_campaign.string();
+    testing::markFileTrace("begin");
+    run();
+    testing::markFileTrace("end");
+
+    EXPECT_EQ(m_dialog.messages, std::vector<std::string>{SuccessText});
+    expectCompleteBackupIn(backupFolder());
+    expectGameHolds(m_request.missions);
+#ifndef _WIN32
+    // The listing that this looks through is std::filesystem's, which under mingw-w64 lists no
+    // folder beyond MAX_PATH.
+    expectNoTemporaryFiles();
+#endif
 }
 
 TEST_F(InstallRunTest, folderTextEndingInSeparator_isKeptAndStoredWithoutIt)
