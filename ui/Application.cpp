@@ -47,9 +47,13 @@ void initialiseApplication(bool styleChosen)
     if (!styleChosen && qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE"))
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
 
-    // "MS Sans Serif" 11 pixels high is the window font. Without Wine's own MS Sans Serif,
-    // fontconfig would pick a wider face; Liberation Sans keeps the metrics the layout expects.
-    // Likewise Liberation Serif stands in for Times New Roman.
+    // The window font is 11 pixels high, as the layout expects. On Windows it is Tahoma, which
+    // every Windows and Wine have and whose letters stand where those of MS Sans Serif did:
+    // MS Sans Serif itself is a bitmap face that Qt's Windows platform does not offer, and what
+    // stood in for it there was drawn by Wine without its narrow letters (the capital I, "!").
+    // Elsewhere it is "MS Sans Serif": without Wine's own, fontconfig would pick a wider face;
+    // Liberation Sans keeps the metrics the layout expects. Likewise Liberation Serif stands in
+    // for Times New Roman.
     const QStringList families = QFontDatabase::families();
     if (!families.contains(QStringLiteral("MS Sans Serif"))) {
         QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
@@ -59,7 +63,11 @@ void initialiseApplication(bool styleChosen)
         QFont::insertSubstitution(QStringLiteral("Times New Roman"),
                                   QStringLiteral("Liberation Serif"));
     }
+#ifdef Q_OS_WIN
+    QFont font(QStringLiteral("Tahoma"));
+#else
     QFont font(QStringLiteral("MS Sans Serif"));
+#endif
     font.setPixelSize(11);
     QApplication::setFont(font);
 
