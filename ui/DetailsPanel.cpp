@@ -34,6 +34,21 @@
 
 namespace {
 
+// Where the window font draws a button's caption wider than the button leaves room for it
+// (Tahoma on Windows draws "Verzeichnis wählen..." 4 pixels wider than its 113-pixel button
+// takes), its letters stand that much closer together; the button keeps its size.
+void fitCaptionInto(QToolButton* button)
+{
+    const QString caption = QString(button->text()).remove(u'&');
+    const int room = button->width() - 4; // the button's frame
+    const int excess = button->fontMetrics().horizontalAdvance(caption) - room;
+    if (excess <= 0 || caption.isEmpty())
+        return;
+    QFont font = button->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -qreal(excess + 1) / caption.size());
+    button->setFont(font);
+}
+
 // Rows of the mission list are 13 pixels high.
 class MissionRowDelegate : public QStyledItemDelegate {
 public:
@@ -119,6 +134,7 @@ void DetailsPanel::createControls()
         button->setFixedSize(113, 36);
         button->setEnabled(false);
         ToolBar3->addButton(button);
+        fitCaptionInto(button);
     }
 
     GroupBox3 = new QGroupBox(QStringLiteral("Erweiterte Einstellungen..."), this);
