@@ -17,6 +17,7 @@
 #include "ui/OriginalGame.h"
 #include "ui/Pictures.h"
 #include "ui/Unit2.h"
+#include "ui/widgets/CaptionFit.h"
 #include "ui/widgets/FlatLineEdit.h"
 #include "ui/widgets/FlatToolBar.h"
 #include "ui/widgets/ToolBarButton.h"
@@ -33,21 +34,6 @@
 #include <utility>
 
 namespace {
-
-// Where the window font draws a button's caption wider than the button leaves room for it
-// (Tahoma on Windows draws "Verzeichnis wählen..." 4 pixels wider than its 113-pixel button
-// takes), its letters stand that much closer together; the button keeps its size.
-void fitCaptionInto(QToolButton* button)
-{
-    const QString caption = QString(button->text()).remove(u'&');
-    const int room = button->width() - 4; // the button's frame
-    const int excess = button->fontMetrics().horizontalAdvance(caption) - room;
-    if (excess <= 0 || caption.isEmpty())
-        return;
-    QFont font = button->font();
-    font.setLetterSpacing(QFont::AbsoluteSpacing, -qreal(excess + 1) / caption.size());
-    button->setFont(font);
-}
 
 // Rows of the mission list are 13 pixels high.
 class MissionRowDelegate : public QStyledItemDelegate {
@@ -134,7 +120,9 @@ void DetailsPanel::createControls()
         button->setFixedSize(113, 36);
         button->setEnabled(false);
         ToolBar3->addButton(button);
-        fitCaptionInto(button);
+        // Where the window font needs more room for a caption (Tahoma on Windows for
+        // "Verzeichnis wählen..."), its letters stand closer; the button keeps its size.
+        fitCaptions({button}, 4, 113);
     }
 
     GroupBox3 = new QGroupBox(QStringLiteral("Erweiterte Einstellungen..."), this);

@@ -23,6 +23,7 @@
 #include "ui/UserFolder.h"
 #include "ui/widgets/BevelPanel.h"
 #include "ui/widgets/FlatLineEdit.h"
+#include "ui/widgets/CaptionFit.h"
 #include "ui/widgets/FlatToolBar.h"
 #include "ui/widgets/LinkButton.h"
 #include "ui/widgets/ToolBarButton.h"
@@ -98,11 +99,8 @@ ToolBarButton* makeToolBarButton(FlatToolBar* bar, QAction* action, int picture)
     button->bindTo(action);
     button->setIconSize(QSize(Pictures::Size, Pictures::Size));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    // As wide as the caption needs, with a few pixels for the frame: the five captions just
-    // fill the bar.
-    const int captionWidth =
-        button->fontMetrics().horizontalAdvance(QString(button->text()).remove(QLatin1Char('&')));
-    button->setFixedSize(std::max(captionWidth, Pictures::Size) + 7, 36);
+    // As wide as the caption needs, with a few pixels for the frame.
+    button->setFixedSize(std::max(captionWidth(button), Pictures::Size) + 7, 36);
     bar->addButton(button);
     return button;
 }
@@ -284,6 +282,14 @@ void TForm1::createPanel()
     ToolButton5 = makeToolBarButton(ToolBar1, Installieren1, 0);
     ToolButton6 = makeToolBarButton(ToolBar1, S2Verzeichnisfestlegen1, -1);
     ToolButton7 = makeToolBarButton(ToolBar1, Beenden1, 4);
+    // The five captions just fill the bar of the window's smallest width (596 pixels). Where the
+    // window font draws them wider (Tahoma on Windows), their letters stand closer, so that no
+    // button overlaps the next.
+    const QList<QAbstractButton*> barButtons{ToolButton1, ToolButton2, ToolButton5, ToolButton6,
+                                             ToolButton7};
+    fitCaptions(barButtons, 7, 596);
+    for (QAbstractButton* button : barButtons)
+        button->setFixedSize(std::max(captionWidth(button), Pictures::Size) + 7, 36);
 
     m_details = new DetailsPanel(*m_session, Panel1);
     StatusBar1 = new GameFolderStatusLine(this);

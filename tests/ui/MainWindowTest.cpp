@@ -303,11 +303,18 @@ void MainWindowTest::captions_areNotClipped()
             box->fontMetrics().horizontalAdvance(box->title()) + 16 > box->width())
             clipped << box->title();
     }
-    // The top bar's buttons and the lower tool bar fit into their bars.
+    // The top bar's buttons and the lower tool bar fit into their bars, side by side.
     for (FlatToolBar* bar : {Form1->ToolBar2, Form1->ToolBar1, panel::ToolBar3()}) {
-        for (QToolButton* button : bar->findChildren<QToolButton*>()) {
-            if (!bar->rect().contains(button->geometry()))
-                clipped << withoutMnemonic(button->text()) + QStringLiteral(" (outside its bar)");
+        QList<QToolButton*> buttons = bar->findChildren<QToolButton*>();
+        std::sort(buttons.begin(), buttons.end(), [](const QToolButton* a, const QToolButton* b) {
+            return a->x() < b->x();
+        });
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            const QString text = withoutMnemonic(buttons[i]->text());
+            if (!bar->rect().contains(buttons[i]->geometry()))
+                clipped << text + QStringLiteral(" (outside its bar)");
+            if (i > 0 && buttons[i - 1]->geometry().right() >= buttons[i]->x())
+                clipped << text + QStringLiteral(" (over its neighbour)");
         }
     }
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(", "))));
