@@ -279,7 +279,9 @@ void MainWindowTest::captions_areNotClipped()
         const QString text = withoutMnemonic(button->text());
         if (text.isEmpty() || button->window() != Form1)
             continue;
-        const int textWidth = button->fontMetrics().horizontalAdvance(text);
+        // A tool button's style measures the caption with its '&' before it shortens it.
+        const int textWidth = button->fontMetrics().horizontalAdvance(
+            qobject_cast<QToolButton*>(button) ? button->text() : text);
         int room = button->width() - 4; // the button's frame
         if (qobject_cast<QCheckBox*>(button)) {
             QStyleOptionButton option;

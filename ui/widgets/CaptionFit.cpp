@@ -5,7 +5,9 @@
 
 int captionWidth(const QAbstractButton* button)
 {
-    return button->fontMetrics().horizontalAdvance(QString(button->text()).remove(u'&'));
+    // Measured as the style measures it before it shortens a caption: the mnemonic's '&'
+    // included.
+    return button->fontMetrics().horizontalAdvance(button->text());
 }
 
 void fitCaptions(const QList<QAbstractButton*>& buttons, int extra, int room)
@@ -18,7 +20,7 @@ void fitCaptions(const QList<QAbstractButton*>& buttons, int extra, int room)
     };
     qsizetype letters = 0;
     for (const QAbstractButton* button : buttons)
-        letters += QString(button->text()).remove(u'&').size();
+        letters += button->text().size();
     if (letters == 0 || total() <= room)
         return;
     // A tenth of a pixel closer per letter at a time, at most one pixel: the widths are whole

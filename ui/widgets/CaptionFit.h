@@ -4,7 +4,8 @@
 
 class QAbstractButton;
 
-// The width a button's caption takes in its font, without the mnemonic's '&'.
+// The width a button's caption takes in its font, as the style measures it before it shortens
+// the caption of a tool button (the mnemonic's '&' included).
 int captionWidth(const QAbstractButton* button);
 
 // Where the window font draws the buttons' captions, each with extra pixels beside it, wider than
