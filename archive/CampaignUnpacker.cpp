@@ -5,6 +5,7 @@
 #include "archive/EntryPath.h"
 #include "archive/StoredName.h"
 #include "base/PlatformFile.h"
+#include "base/Utf8.h"
 #include "base/Windows1252.h"
 
 #include <algorithm>
@@ -211,24 +212,6 @@ Refusal refusalOf(PathProblem problem)
         break;
     }
     return Refusal::ParentComponent;
-}
-
-bool isValidUtf8(std::string_view text)
-{
-    for (size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        size_t length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
-                                                                : c >= 0xF0 && c <= 0xF4 ? 4
-                                                                                         : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        }
-        i += length;
-    }
-    return true;
 }
 
 // A name as UTF-8. Zip, rar, lha and cab names without a Unicode mark are read as DOS code page

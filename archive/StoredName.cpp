@@ -1,5 +1,6 @@
 #include "archive/StoredName.h"
 
+#include "base/Utf8.h"
 #include "base/Windows1252.h"
 
 #include <algorithm>
@@ -30,44 +31,11 @@ constexpr std::array<char16_t, 128> kCp850UpperHalf = {
     0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0, // 0xF8
 };
 
-// The next code point of UTF-8 text at position, which moves past it; nullopt where the text is
-// no valid UTF-8 there.
-std::optional<char32_t> nextCodePoint(std::string_view text, size_t& position)
-{
-    const auto lead = static_cast<unsigned char>(text[position]);
-    const size_t length = lead < 0x80                  ? 1
-                          : lead >= 0xC2 && lead <= 0xDF ? 2
-                          : lead >= 0xE0 && lead <= 0xEF ? 3
-                          : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                         : 0;
-    if (length == 0 || position + length > text.size())
-        return std::nullopt;
-    char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[position + k]);
-        if ((next & 0xC0) != 0x80)
-            return std::nullopt;
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    // Over-long forms, surrogates and code points beyond Unicode are no valid UTF-8.
-    constexpr std::array<char32_t, 5> smallest = {0, 0, 0x80, 0x800, 0x10000};
-    if (codePoint < smallest[length] || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
-        codePoint > 0x10FFFF)
-        return std::nullopt;
-    position += length;
-    return codePoint;
-}
-
 bool isUtf8BeyondAscii(std::string_view bytes)
 {
-    bool beyondAscii = false;
-    for (size_t position = 0; position < bytes.size();) {
-        const auto codePoint = nextCodePoint(bytes, position);
-        if (!codePoint)
-            return false;
-        beyondAscii = beyondAscii || *codePoint >= 0x80;
-    }
-    return beyondAscii;
+    return isValidUtf8(bytes) && std::any_of(bytes.begin(), bytes.end(), [](char byte) {
+               return static_cast<unsigned char>(byte) >= 0x80;
+           });
 }
 
 // The name back in code page 850; nullopt where a letter has no byte there.
@@ -75,15 +43,15 @@ std::optional<std::string> cp850Bytes(std::string_view utf8Name)
 {
     std::string bytes;
     for (size_t position = 0; position < utf8Name.size();) {
-        const auto codePoint = nextCodePoint(utf8Name, position);
-        if (!codePoint)
+        const long codePoint = decodeUtf8(utf8Name, position);
+        if (codePoint < 0)
             return std::nullopt;
-        if (*codePoint < 0x80) {
-            bytes += static_cast<char>(*codePoint);
+        if (codePoint < 0x80) {
+            bytes += static_cast<char>(codePoint);
             continue;
         }
-        const auto found =
-            std::find(kCp850UpperHalf.begin(), kCp850UpperHalf.end(), *codePoint);
+        const auto found = std::find(kCp850UpperHalf.begin(), kCp850UpperHalf.end(),
+                                     static_cast<char16_t>(codePoint));
         if (found == kCp850UpperHalf.end())
             return std::nullopt;
         bytes += static_cast<char>(0x80 + (found - kCp850UpperHalf.begin()));

@@ -99,8 +99,6 @@ ToolBarButton* makeToolBarButton(FlatToolBar* bar, QAction* action, int picture)
     button->bindTo(action);
     button->setIconSize(QSize(Pictures::Size, Pictures::Size));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    // As wide as the caption needs, with a few pixels for the frame.
-    button->setFixedSize(std::max(captionWidth(button), Pictures::Size) + 7, 36);
     bar->addButton(button);
     return button;
 }
@@ -288,6 +286,7 @@ void TForm1::createPanel()
     const QList<QAbstractButton*> barButtons{ToolButton1, ToolButton2, ToolButton5, ToolButton6,
                                              ToolButton7};
     fitCaptions(barButtons, 7, 596);
+    // Each as wide as its caption needs, with a few pixels for the frame.
     for (QAbstractButton* button : barButtons)
         button->setFixedSize(std::max(captionWidth(button), Pictures::Size) + 7, 36);
 

@@ -18,11 +18,6 @@ void fitCaptions(const QList<QAbstractButton*>& buttons, int extra, int room)
             sum += captionWidth(button) + extra;
         return sum;
     };
-    qsizetype letters = 0;
-    for (const QAbstractButton* button : buttons)
-        letters += button->text().size();
-    if (letters == 0 || total() <= room)
-        return;
     // A tenth of a pixel closer per letter at a time, at most one pixel: the widths are whole
     // pixels, so the step that makes them fit is found by trying.
     for (int tenths = 1; tenths <= 10 && total() > room; ++tenths) {
